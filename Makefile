@@ -1,0 +1,26 @@
+# Front door: `make demo` runs the menu on the demo data, `make test` builds
+# everything and runs every test. Both install what is missing first.
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX ?= /usr/local
+
+.PHONY: all test demo bench fuzz deps build clean
+
+all: build
+
+deps:
+	@scripts/deps.sh base
+
+build: deps
+	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DNAVMENU_TESTS=OFF
+	cmake --build build/release -j $(JOBS)
+
+test: deps
+	cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DNAVMENU_SANITIZE=ON -DNAVMENU_WERROR=ON
+	cmake --build build/test -j $(JOBS)
+	cd build/test && ctest --output-on-failure -j $(JOBS)
+
+demo: build
+	@scripts/demo.sh build/release
+
+clean:
+	rm -rf build

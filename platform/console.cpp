@@ -1,0 +1,184 @@
+// The screen model and the operations on it. Backends only present it.
+#include "console.h"
+
+#include <unistd.h>
+
+#include "backend.h"
+#include "linefile.h"
+
+Screen screen;
+volatile std::sig_atomic_t breakPending = 0;
+
+namespace {
+
+const ConsoleBackend* backend = nullptr;
+bool stopped = false;
+
+// The scripted backend: keys from a list, nothing shown.
+const unsigned char* scriptKeys = nullptr;
+int scriptCount = 0;
+int scriptNext = 0;
+
+void presentNothing() {}
+void stopNothing() {}
+int nextScriptedKey() { return scriptNext < scriptCount ? scriptKeys[scriptNext++] : -1; }
+constexpr ConsoleBackend scriptedBackend = {presentNothing, nextScriptedKey, stopNothing};
+
+void resetModel() {
+    screen = Screen{};
+}
+
+Cell blankCell() {
+    Cell cell;
+    cell.code = ' ';
+    cell.fore = static_cast<signed char>(screen.fore);
+    cell.back = static_cast<signed char>(screen.back);
+    return cell;
+}
+
+void scrollWindowUp() {
+    for (int row = screen.top; row < screen.bottom; ++row)
+        for (int column = screen.left; column <= screen.right; ++column)
+            screen.cells[row - 1][column - 1] = screen.cells[row][column - 1];
+    for (int column = screen.left; column <= screen.right; ++column)
+        screen.cells[screen.bottom - 1][column - 1] = blankCell();
+}
+
+// Ctrl-Break: "^C" and a line end at the cursor, then status 255.
+[[noreturn]] void breakProgram() {
+    breakPending = 0;
+    writeChar('^');
+    writeChar('C');
+    newLine();
+    endProgram(kStatusBreak);
+}
+
+void checkBreak() {
+    if (breakPending) breakProgram();
+}
+
+}  // namespace
+
+void startConsole() {
+    if (backend != nullptr) return;
+    resetModel();
+    stopped = false;
+    backend = isatty(STDIN_FILENO) ? startTerminalBackend() : startPipedBackend();
+}
+
+void startScriptedConsole(const unsigned char* keys, int count) {
+    resetModel();
+    scriptKeys = keys;
+    scriptCount = count;
+    scriptNext = 0;
+    breakPending = 0;
+    stopped = false;
+    backend = &scriptedBackend;
+}
+
+void stopConsole() {
+    if (backend == nullptr || stopped) return;
+    stopped = true;
+    backend->present();
+    backend->stop();
+    if (backend == &scriptedBackend) backend = nullptr;  // a test may start another
+}
+
+void setWindow(int left, int top, int right, int bottom) {
+    if (left < 1 || top < 1 || right > kScreenColumns || bottom > kScreenRows || left > right ||
+        top > bottom)
+        return;
+    screen.left = left;
+    screen.top = top;
+    screen.right = right;
+    screen.bottom = bottom;
+    screen.column = left;
+    screen.row = top;
+}
+
+void clearWindow() {
+    for (int row = screen.top; row <= screen.bottom; ++row)
+        for (int column = screen.left; column <= screen.right; ++column)
+            screen.cells[row - 1][column - 1] = blankCell();
+    screen.column = screen.left;
+    screen.row = screen.top;
+}
+
+void moveTo(int column, int row) {
+    int x = screen.left + column - 1;
+    int y = screen.top + row - 1;
+    if (column < 1 || row < 1 || x > screen.right || y > screen.bottom) return;
+    screen.column = x;
+    screen.row = y;
+}
+
+void setTextColor(int color) { screen.fore = color & 15; }
+
+void setBackColor(int color) { screen.back = color & 7; }
+
+void writeChar(unsigned char code) {
+    checkBreak();
+    Cell& cell = screen.cells[screen.row - 1][screen.column - 1];
+    cell = blankCell();
+    cell.code = code;
+    if (screen.column < screen.right) {
+        ++screen.column;
+    } else {
+        newLine();
+    }
+}
+
+void writeText(std::string_view text) {
+    for (char c : text) writeChar(static_cast<unsigned char>(c));
+}
+
+void newLine() {
+    screen.column = screen.left;
+    if (screen.row < screen.bottom) {
+        ++screen.row;
+    } else {
+        scrollWindowUp();
+    }
+}
+
+int readKey() {
+    checkBreak();
+    backend->present();
+    int key = backend->nextKey();
+    if (key == kKeyBreak || breakPending) breakProgram();
+    if (key < 0) endProgram(kStatusInputEnded);
+    return key;
+}
+
+int readConsoleLineInto(char* out, int keep) {
+    // What was typed, so Backspace can take it back; more than fits is not taken.
+    constexpr int kTypedMax = 255;
+    unsigned char typed[kTypedMax];
+    int length = 0;
+    for (;;) {
+        int key = readKey();
+        if (key == kExtended) {
+            readKey();  // the scan code: no extended key edits the line
+        } else if (key == kKeyEnter) {
+            newLine();
+            break;
+        } else if (key == kKeyBackspace) {
+            if (length == 0) continue;
+            --length;
+            if (screen.column > screen.left) {
+                --screen.column;
+            } else if (screen.row > screen.top) {
+                --screen.row;
+                screen.column = screen.right;
+            }
+            Cell& cell = screen.cells[screen.row - 1][screen.column - 1];
+            cell = blankCell();
+        } else if (key >= 32 && length < kTypedMax) {
+            typed[length++] = static_cast<unsigned char>(key);
+            writeChar(static_cast<unsigned char>(key));
+        }
+    }
+    int kept = length < keep ? length : keep;
+    for (int i = 0; i < kept; ++i) out[i] = static_cast<char>(typed[i]);
+    return kept;
+}

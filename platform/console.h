@@ -1,0 +1,103 @@
+// The text console: an 80 x 25 screen model of code page 437 cells that every
+// operation works on, presented by one backend chosen at start-up (a real
+// terminal, piped keys, or a script for tests). Positions are 1-based and
+// window-relative unless said otherwise.
+#pragma once
+
+#include <string_view>
+
+#include "boundedtext.h"
+
+inline constexpr int kScreenColumns = 80;
+inline constexpr int kScreenRows = 25;
+
+// Exit statuses of the ways out that the console itself takes. None of them
+// hands anything off.
+inline constexpr int kStatusBreak = 255;       // Ctrl-C (Ctrl-Break)
+inline constexpr int kStatusInputEnded = 254;  // end of piped keys, or read error
+inline constexpr int kStatusHangUp = 129;      // the line dropped (SIGHUP)
+inline constexpr int kStatusTerminated = 143;  // SIGTERM
+
+// The terminal's own colour, in force at start (fore and back).
+inline constexpr int kDefaultColor = -1;
+
+// Key codes. An extended key reads as kExtended, then its scan code.
+inline constexpr int kExtended = 0;
+inline constexpr int kKeyBackspace = 8;
+inline constexpr int kKeyTab = 9;
+inline constexpr int kKeyEnter = 13;
+inline constexpr int kKeyBreak = 3;  // Ctrl-C stands for Ctrl-Break
+inline constexpr int kKeyEscape = 27;
+inline constexpr int kScanHome = 71;
+inline constexpr int kScanUp = 72;
+inline constexpr int kScanPageUp = 73;
+inline constexpr int kScanLeft = 75;
+inline constexpr int kScanRight = 77;
+inline constexpr int kScanEnd = 79;
+inline constexpr int kScanDown = 80;
+inline constexpr int kScanPageDown = 81;
+inline constexpr int kScanInsert = 82;
+inline constexpr int kScanDelete = 83;
+inline constexpr int kScanF1 = 59;  // F1..F10 are 59..68
+
+struct Cell {
+    unsigned char code = ' ';
+    signed char fore = kDefaultColor;  // 0-15 or kDefaultColor
+    signed char back = kDefaultColor;  // 0-7 or kDefaultColor
+};
+
+struct Screen {
+    Cell cells[kScreenRows][kScreenColumns];  // [row - 1][column - 1]
+    int left = 1, top = 1, right = kScreenColumns, bottom = kScreenRows;  // window
+    int column = 1, row = 1;  // cursor, screen coordinates, always in the window
+    int fore = kDefaultColor, back = kDefaultColor;  // colours in force
+};
+
+// The one truth of what the screen shows.
+extern Screen screen;
+
+// Takes over the terminal when standard input is one, otherwise reads keys as
+// bytes from standard input (same decoding) and shows nothing.
+void startConsole();
+// For tests: keys come from `keys` (codes as readKey gives them); when they
+// run out, input has ended. The model stays readable after the program ends.
+void startScriptedConsole(const unsigned char* keys, int count);
+// Gives the terminal back as it was found: the final screen stays visible.
+// Safe to call twice, and from every way out.
+void stopConsole();
+
+// Screen coordinates; the cursor goes to the window's top-left.
+void setWindow(int left, int top, int right, int bottom);
+// Blanks in the current colours over the window; cursor to (1, 1).
+void clearWindow();
+// Window-relative; a position outside the window does not move the cursor.
+void moveTo(int column, int row);
+void setTextColor(int color);  // 0-15
+void setBackColor(int color);  // keeps the low three bits: 15 gives 7
+// At the cursor in the current colours; past the window's last column the
+// cursor goes on at the next line, scrolling below the last row.
+void writeText(std::string_view text);
+void writeChar(unsigned char code);
+// Cursor to column 1 of the next line; below the window's last row the
+// window scrolls up one line and the new line is blank in the current colours.
+void newLine();
+
+// One key, no echo. An extended key gives kExtended, then its scan code on
+// the next call. Ctrl-C ends the program ("^C", status 255); end of input
+// ends it with kStatusInputEnded.
+int readKey();
+
+// A line typed at the cursor, echoed; Backspace removes the last character;
+// ENTER ends it and moves the cursor to the next line. Gives the first
+// `keep` characters typed (at most `capacity`); returns the length.
+int readConsoleLineInto(char* out, int keep);
+
+template <int N>
+void readConsoleLine(BoundedText<N>& out, int keep) {
+    out.length = readConsoleLineInto(out.chars, keep < N ? keep : N);
+}
+
+// Screen coordinates: the cell as the model holds it.
+inline const Cell& cellAt(int column, int row) {
+    return screen.cells[row - 1][column - 1];
+}

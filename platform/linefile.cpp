@@ -1,0 +1,244 @@
+#include "linefile.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "console.h"
+
+namespace {
+
+constexpr char kCR = 13;
+constexpr char kLF = 10;
+constexpr char kCtrlZ = 26;
+
+ProgramEndHook endHook = nullptr;
+LineFile* fileBeingWritten = nullptr;  // dropped if the program ends before close
+
+void copyName(char (&to)[kFileNameMax], const char* from) {
+    std::snprintf(to, sizeof to, "%s", from);
+}
+
+// The name on disk: `name` itself when it exists, else the first entry of the
+// current directory that equals it ignoring case, else `name`.
+void resolveName(const char* name, char (&path)[kFileNameMax]) {
+    copyName(path, name);
+    struct stat info;
+    if (lstat(name, &info) == 0 || std::strchr(name, '/') != nullptr) return;
+    DIR* dir = opendir(".");
+    if (dir == nullptr) return;
+    while (dirent* entry = readdir(dir)) {
+        if (strcasecmp(entry->d_name, name) == 0) {
+            copyName(path, entry->d_name);
+            break;
+        }
+    }
+    closedir(dir);
+}
+
+void dropTemporary(LineFile& file) {
+    if (file.fd >= 0) close(file.fd);
+    file.fd = -1;
+    if (file.tempPath[0] != '\0') unlink(file.tempPath);
+    file.tempPath[0] = '\0';
+    if (fileBeingWritten == &file) fileBeingWritten = nullptr;
+}
+
+[[noreturn]] void failWith(LineFile& file, int host_errno, const char* operation) {
+    if (file.writing) dropTemporary(file);
+    failFile(runtimeErrorNumber(host_errno), operation, file.name);
+}
+
+// Reads more bytes into the buffer; false at end of data.
+bool refill(LineFile& file) {
+    file.start = 0;
+    file.fill = 0;
+    for (;;) {
+        ssize_t got = read(file.fd, file.buffer, sizeof file.buffer);
+        if (got > 0) {
+            file.fill = static_cast<int>(got);
+            return true;
+        }
+        if (got == 0) return false;
+        if (errno != EINTR) failWith(file, errno, "readLine");
+    }
+}
+
+void flush(LineFile& file) {
+    int done = 0;
+    while (done < file.fill) {
+        ssize_t put = write(file.fd, file.buffer + done, static_cast<size_t>(file.fill - done));
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) failWith(file, put < 0 ? errno : ENOSPC, "writeLine");
+        done += static_cast<int>(put);
+    }
+    file.fill = 0;
+}
+
+void put(LineFile& file, const char* bytes, size_t count) {
+    while (count > 0) {
+        size_t room = sizeof file.buffer - static_cast<size_t>(file.fill);
+        size_t take = count < room ? count : room;
+        std::memcpy(file.buffer + file.fill, bytes, take);
+        file.fill += static_cast<int>(take);
+        bytes += take;
+        count -= take;
+        if (file.fill == static_cast<int>(sizeof file.buffer)) flush(file);
+    }
+}
+
+}  // namespace
+
+int runtimeErrorNumber(int host_errno) {
+    switch (host_errno) {
+        case ENOENT: return 2;
+        case ENOTDIR:
+        case ENAMETOOLONG:
+        case ELOOP: return 3;
+        case EMFILE:
+        case ENFILE: return 4;
+        case ENOSPC:
+        case EFBIG:
+        case EDQUOT: return 101;
+        case EIO:
+        case ENXIO:
+        case ENODEV: return 152;
+        default: return 5;  // EACCES, EPERM, EISDIR, EROFS and the rest: access denied
+    }
+}
+
+void setProgramEndHook(ProgramEndHook hook) { endHook = hook; }
+
+void endProgram(int status) {
+    if (fileBeingWritten != nullptr) dropTemporary(*fileBeingWritten);
+    stopConsole();
+    std::fflush(stdout);
+    if (endHook != nullptr) endHook(status);
+    std::_Exit(status);
+}
+
+void failFile(int error, const char* operation, const char* name) {
+    if (fileBeingWritten != nullptr) dropTemporary(*fileBeingWritten);
+    stopConsole();  // restore first, then speak
+    std::printf("Runtime error %03d at %s %s.\n", error, operation, name);
+    endProgram(error);
+}
+
+void openRead(LineFile& file, const char* name) {
+    file.writing = false;
+    file.atEnd = file.pastEnd = false;
+    file.start = file.fill = 0;
+    file.tempPath[0] = '\0';
+    copyName(file.name, name);
+    resolveName(name, file.path);
+    file.fd = open(file.path, O_RDONLY | O_CLOEXEC);
+    if (file.fd < 0) failWith(file, errno, "openRead");
+    struct stat info;
+    if (fstat(file.fd, &info) == 0 && S_ISDIR(info.st_mode)) failWith(file, EISDIR, "openRead");
+}
+
+void openWrite(LineFile& file, const char* name) {
+    // Past a file-size limit a write must fail with EFBIG, not kill us.
+    std::signal(SIGXFSZ, SIG_IGN);
+    file.writing = true;
+    file.atEnd = file.pastEnd = false;
+    file.start = file.fill = 0;
+    copyName(file.name, name);
+    resolveName(name, file.path);
+
+    struct stat info;
+    mode_t mode;
+    if (stat(file.path, &info) == 0) {
+        if (S_ISDIR(info.st_mode)) failWith(file, EISDIR, "openWrite");
+        mode = info.st_mode & 07777;
+    } else {
+        mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    std::snprintf(file.tempPath, sizeof file.tempPath, "%s.XXXXXX", file.path);
+    file.fd = mkstemp(file.tempPath);
+    if (file.fd < 0) {
+        file.tempPath[0] = '\0';
+        failWith(file, errno, "openWrite");
+    }
+    fileBeingWritten = &file;
+    fchmod(file.fd, mode);
+}
+
+int readLineInto(LineFile& file, char* out, int capacity) {
+    if (file.atEnd) {
+        file.pastEnd = true;
+        return 0;
+    }
+    int length = 0;
+    bool any = false;  // a line exists once it has a character or a line end
+    for (;;) {
+        if (file.start == file.fill && !refill(file)) {
+            file.atEnd = true;
+            if (!any) file.pastEnd = true;
+            return length;
+        }
+        const char* from = file.buffer + file.start;
+        size_t available = static_cast<size_t>(file.fill - file.start);
+        const char* cr = static_cast<const char*>(std::memchr(from, kCR, available));
+        size_t span = cr != nullptr ? static_cast<size_t>(cr - from) : available;
+        const char* eof = static_cast<const char*>(std::memchr(from, kCtrlZ, span));
+        if (eof != nullptr) span = static_cast<size_t>(eof - from);
+
+        size_t room = static_cast<size_t>(capacity - length);
+        size_t take = span < room ? span : room;
+        std::memcpy(out + length, from, take);
+        length += static_cast<int>(take);
+        any = any || span > 0;
+        file.start += static_cast<int>(span);
+
+        if (eof != nullptr) {
+            file.atEnd = true;
+            if (!any) file.pastEnd = true;
+            return length;
+        }
+        if (cr != nullptr) {
+            ++file.start;
+            if (file.start == file.fill && !refill(file)) {
+                file.atEnd = true;
+            } else if (file.buffer[file.start] == kLF) {
+                ++file.start;
+            }
+            return length;
+        }
+    }
+}
+
+void writeLine(LineFile& file, std::string_view text) {
+    put(file, text.data(), text.size());
+    static constexpr char kLineEnd[] = {kCR, kLF};
+    put(file, kLineEnd, sizeof kLineEnd);
+}
+
+void closeFile(LineFile& file) {
+    if (file.fd < 0) return;
+    if (!file.writing) {
+        close(file.fd);
+        file.fd = -1;
+        return;
+    }
+    flush(file);
+    if (fsync(file.fd) != 0 && errno != EINVAL && errno != EROFS) failWith(file, errno, "closeFile");
+    if (close(file.fd) != 0) {
+        file.fd = -1;
+        failWith(file, errno, "closeFile");
+    }
+    file.fd = -1;
+    if (rename(file.tempPath, file.path) != 0) failWith(file, errno, "closeFile");
+    file.tempPath[0] = '\0';
+    fileBeingWritten = nullptr;
+}

@@ -1,0 +1,75 @@
+// Line files: small text files in the current directory, read or written one
+// line at a time. No operation reports a failure to its caller: a failed one
+// ends the program with "Runtime error NNN at LOCATION." (see failFile).
+#pragma once
+
+#include <string_view>
+
+#include "boundedtext.h"
+
+inline constexpr int kLineFileBuffer = 64 * 1024;
+inline constexpr int kFileNameMax = 256;
+
+struct LineFile {
+    int fd = -1;
+    bool writing = false;
+    bool atEnd = false;     // end of data or Ctrl-Z seen: no more lines
+    bool pastEnd = false;   // a read found no line left
+    int start = 0;          // next unread byte in buffer (reading)
+    int fill = 0;           // bytes held in buffer
+    char name[kFileNameMax] = {};      // the name the program uses, for messages
+    char path[kFileNameMax] = {};      // the name on disk (case may differ)
+    char tempPath[kFileNameMax + 16] = {};  // being written, renamed on close
+    char buffer[kLineFileBuffer];
+};
+
+// Opens `name` for reading from its first line. The name is looked up exactly,
+// then case-insensitively in the current directory. Missing: error 2.
+void openRead(LineFile& file, const char* name);
+
+// Opens `name` for writing. The lines go to a temporary file in the same
+// directory, which replaces `name` only when closeFile succeeds; a failure at
+// any step leaves the old file as it was and no temporary behind.
+void openWrite(LineFile& file, const char* name);
+
+// Reads the next line into out[0..capacity): its first `capacity` characters,
+// the rest of the line skipped; returns the length. A line ends at CR, and an
+// LF right after that CR belongs to the line end; any other LF is an ordinary
+// character. Ctrl-Z ends the file. The last line needs no line end. At end of
+// file: length 0 and no failure, on every later call too (see endReached).
+int readLineInto(LineFile& file, char* out, int capacity);
+
+template <int N>
+void readLine(LineFile& file, BoundedText<N>& out) {
+    out.length = readLineInto(file, out.chars, N);
+}
+
+// True once a read has found no line left: the empty text it gave is not a
+// line of the file. Loaders use it to end every "read until" loop soundly.
+inline bool endReached(const LineFile& file) { return file.pastEnd; }
+
+// Writes the text's characters and CR LF.
+void writeLine(LineFile& file, std::string_view text);
+
+// Reading: closes. Writing: writes what is buffered, then puts the file in
+// place of the old one.
+void closeFile(LineFile& file);
+
+// Ends the program with `status`: the console is given back first. A file
+// still being written is dropped (its temporary removed), never put in place.
+[[noreturn]] void endProgram(int status);
+
+// Ends the program after a failed file operation: the console is given back,
+// then "Runtime error NNN at OPERATION NAME." goes to standard output and NNN
+// is the exit status.
+[[noreturn]] void failFile(int error, const char* operation, const char* name);
+
+// The run-time error number for a host errno: not found 2, not a directory 3,
+// too many open files 4, permission / is a directory / read-only 5, disk full
+// or file too large 101, device not ready 152.
+int runtimeErrorNumber(int host_errno);
+
+// Tests replace how the program ends: the hook is called instead of exit and
+// must not return (it throws). nullptr restores the real exit.
+using ProgramEndHook = void (*)(int status);
+void setProgramEndHook(ProgramEndHook hook);

@@ -1,0 +1,3 @@
+#include "linefile.h"
+
+int main() { endProgram(0); }
