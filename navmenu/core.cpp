@@ -1,13 +1,36 @@
 #include "core.h"
 
+#include <new>
+
 #include "console.h"
-#include "linefile.h"
+#include "deptpane/browser.h"
+#include "directory/rooms.h"
+#include "directory/topics.h"
+#include "newspane/browser.h"
+#include "screen.h"
 
 MenuState menu;
 
+void resetMenuState() { new (&menu) MenuState{}; }  // in place: the record is large
+
 void runMenu() {
+    resetMenuState();
     startConsole();
     setWindow(1, 1, 80, 25);
     clearWindow();
-    endProgram(0);
+    loadReader();  // before anything is drawn: a missing file ends on the cleared screen
+    setBackColor(kBlack);
+    setTextColor(kWhite);
+    menu.deptFocus = false;
+    menu.deptRow = 14;
+    menu.deptTop = 0;
+    loadRoom();
+    runDepartmentPane();
+    drawDeptFrame();
+    drawNewsFrame();
+    menu.inSubHierarchy = false;
+    menu.newsTop = 0;
+    menu.newsRow = 1;
+    loadUseList();
+    runNewsPane();
 }

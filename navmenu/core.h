@@ -56,6 +56,9 @@ struct MenuState {
 
 extern MenuState menu;
 
+// Puts every field back to its zero, false or empty start.
+void resetMenuState();
+
 // Sets the console up, reads READER.$$$, CURROOM.$$$ and the room, draws both
 // panes and runs the news pane. Never returns: every way out ends the program.
 [[noreturn]] void runMenu();

@@ -19,6 +19,15 @@ struct BoundedText {
 
     BoundedText() = default;
     BoundedText(std::string_view text) { assign(text); }  // NOLINT: cut on store
+    BoundedText& operator=(std::string_view text) {
+        assign(text);
+        return *this;
+    }
+    template <int M>
+    BoundedText& operator=(const BoundedText<M>& other) {
+        assign(other.view());
+        return *this;
+    }
 
     void assign(std::string_view text) {
         length = text.size() < static_cast<size_t>(N) ? static_cast<int>(text.size()) : N;

@@ -1,0 +1,159 @@
+#include "deptpane/browser.h"
+
+#include "console.h"
+#include "core.h"
+#include "directory/rooms.h"
+#include "handoff/commandfile.h"
+#include "screen.h"
+
+namespace {
+
+struct Keyword {
+    std::string_view word;
+    int color;
+};
+constexpr Keyword kKeywordColors[] = {
+    {"gopher", kLightCyan}, {"telnet", kLightBlue}, {"ftp", kLightMagenta},
+    {"finger", kLightGreen}, {"mail", kWhite},      {"lynx", kMagenta},
+};
+
+constexpr int kFirstRow = 14;  // deptRow of the first page line
+constexpr int kLastRow = 23;
+constexpr int kPageLines = 10;
+
+void updateSelection() { menu.deptSel = static_cast<std::int16_t>(menu.deptTop + menu.deptRow - 13); }
+
+// An empty list, or a cursor left below a list that shrank on disk, has no
+// entry under it: the bar stays empty and ENTER does nothing.
+bool hasSelection() { return menu.deptSel >= 1 && menu.deptSel <= menu.entryCount; }
+
+void showSelectedOffer() {
+    showOfferOnBar(hasSelection() ? menu.entries[menu.deptSel].offer.view() : std::string_view{});
+}
+
+void writeMarker(std::string_view marker) {
+    setTextColor(kWhite);
+    setBackColor(kBlack);
+    moveTo(3, menu.deptRow + 1);
+    writeText(marker);
+}
+
+void drawDepartmentPane() {
+    setWindow(2, 15, 49, 24);
+    clearWindow();
+    setWindow(1, 1, 80, 25);
+    drawDeptFrame();
+    updateSelection();
+    if (menu.deptFocus) writeMarker("--->");
+    showSelectedOffer();
+    for (int k = 1; k <= kPageLines && menu.deptTop + k <= menu.entryCount; ++k) {
+        const Entry& entry = menu.entries[menu.deptTop + k];
+        moveTo(8, kFirstRow + k);
+        setTextColor(labelColor(entry.label));
+        writeText(entry.label);
+    }
+    setTextColor(kWhite);
+}
+
+void moveCursor(int by) {
+    writeMarker("    ");
+    menu.deptRow = static_cast<std::int16_t>(menu.deptRow + by);
+    writeMarker("--->");
+    updateSelection();
+    showSelectedOffer();
+}
+
+void giveKeyboardBack() {
+    menu.deptFocus = false;
+    writeMarker("    ");
+}
+
+void openDepartment() {
+    menu.savedDeptRow = menu.deptRow;
+    menu.savedDeptTop = menu.deptTop;
+    menu.deptName = menu.entries[menu.deptSel].label;
+    loadDepartment();
+    menu.deptRow = kFirstRow;
+    menu.deptTop = 0;
+}
+
+void goBack() {
+    loadRoom();
+    menu.inDepartment = false;
+    menu.deptTop = menu.savedDeptTop;
+    menu.deptRow = menu.savedDeptRow;
+}
+
+[[noreturn]] void chooseEntry() {
+    menu.deptName = menu.entries[menu.deptSel].label;
+    menu.command = menu.deptName;
+    handOff();
+}
+
+// Acts on one extended key; true when the pane must be drawn again.
+bool actOnScanCode(int scan) {
+    switch (scan) {
+        case kScanDown:
+            if (menu.deptRow < kLastRow && menu.deptSel < menu.entryCount) moveCursor(+1);
+            return false;
+        case kScanPageDown:
+            if (menu.deptTop + kPageLines < menu.entryCount) {
+                menu.deptTop = static_cast<std::int16_t>(menu.deptTop + kPageLines);
+                menu.deptRow = kFirstRow;
+            }
+            return true;
+        case kScanPageUp:
+            if (menu.deptTop >= kPageLines) {
+                menu.deptTop = static_cast<std::int16_t>(menu.deptTop - kPageLines);
+                menu.deptRow = kFirstRow;
+            }
+            return true;
+        case kScanLeft:
+            if (menu.inDepartment) goBack();
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+int labelColor(std::string_view label) {
+    for (const Keyword& keyword : kKeywordColors)
+        if (label.starts_with(keyword.word)) return keyword.color;
+    return kLightRed;
+}
+
+void runDepartmentPane() {
+    for (;;) {
+        drawDepartmentPane();
+        if (!menu.deptFocus) return;
+        bool redraw = false;
+        while (!redraw) {
+            int key = readKey();
+            if (key == kExtended) {
+                int scan = readKey();
+                updateSelection();
+                if (scan == kScanUp) {
+                    if (menu.deptRow > kFirstRow) {
+                        moveCursor(-1);
+                        continue;
+                    }
+                    giveKeyboardBack();
+                    return;
+                }
+                redraw = actOnScanCode(scan);
+            } else if (key == kKeyTab) {
+                giveKeyboardBack();
+                return;
+            } else if (key == kKeyEnter) {
+                if (!hasSelection()) continue;
+                if (menu.inDepartment) chooseEntry();
+                openDepartment();
+                redraw = true;
+            } else {
+                leaveOnCommandLetter(key);
+            }
+        }
+    }
+}

@@ -1,0 +1,64 @@
+#include "handoff/commandfile.h"
+
+#include "console.h"
+#include "core.h"
+#include "linefile.h"
+
+namespace {
+
+LineFile commandFile;
+
+bool isFtpCommand() { return containsText(menu.command, "ftp "); }
+
+[[noreturn]] void clearAndEnd() {
+    clearWindow();
+    endProgram(0);
+}
+
+struct CommandLetter {
+    char key;
+    std::string_view command;
+};
+constexpr CommandLetter kCommandLetters[] = {
+    {'t', "MAIN MENU"}, {'f', "LOCAL"}, {'m', "mail"}, {'q', "logout"}};
+
+}  // namespace
+
+void writeCommandFile() {
+    openWrite(commandFile, kCommandFileName);
+    writeLine(commandFile, menu.command);
+    if (isFtpCommand()) {
+        bool valid = menu.deptSel >= 1 && menu.deptSel <= kEntryCapacity;
+        writeLine(commandFile, valid ? menu.entries[menu.deptSel].offer.view() : "");
+    }
+    closeFile(commandFile);
+}
+
+void promptManualCommand() {
+    clearWindow();
+    writeText("enter Unix command: ");
+    newLine();
+    readConsoleLine(menu.command, 60);
+    openWrite(commandFile, kCommandFileName);
+    writeLine(commandFile, menu.command);
+    if (isFtpCommand()) writeLine(commandFile, kFtpDefaultLine);
+    closeFile(commandFile);
+}
+
+void handOff() {
+    writeCommandFile();
+    clearAndEnd();
+}
+
+void leaveOnCommandLetter(int key) {
+    if (key == 'l') {
+        promptManualCommand();
+        clearAndEnd();
+    }
+    for (const CommandLetter& letter : kCommandLetters) {
+        if (key == letter.key) {
+            menu.command.assign(letter.command);
+            handOff();
+        }
+    }
+}

@@ -1,0 +1,132 @@
+#include "newspane/browser.h"
+
+#include "console.h"
+#include "core.h"
+#include "deptpane/browser.h"
+#include "directory/topics.h"
+#include "handoff/commandfile.h"
+#include "newspane/selection.h"
+#include "screen.h"
+
+namespace {
+
+constexpr int kPageRows = 10;
+
+int topicUnderCursor() { return menu.newsTop + menu.newsRow; }
+
+void writeMarker(std::string_view marker) {
+    moveTo(3, menu.newsRow + 1);
+    writeText(marker);
+}
+
+void drawNewsPane() {
+    setWindow(2, 2, 49, 11);
+    clearWindow();
+    setWindow(1, 1, 80, 25);
+    drawNewsFrame();
+    writeMarker("--->");
+    showTopicDescription(topicUnderCursor());
+    char visible[kTopicWidth];
+    for (int i = 1; i <= kPageRows && menu.newsTop + i < menu.topicCount; ++i) {
+        int length = visiblePart(topicLine(menu.newsTop + i), visible);
+        char last = length > 0 ? visible[length - 1] : ' ';
+        setTextColor(last == '/' ? kGreen : last == '*' ? kYellow : kWhite);
+        moveTo(8, i + 1);
+        writeText({visible, static_cast<size_t>(length)});
+        setTextColor(kWhite);
+    }
+}
+
+void moveCursor(int by) {
+    writeMarker("    ");
+    menu.newsRow = static_cast<std::int16_t>(menu.newsRow + by);
+    writeMarker("--->");
+    showTopicDescription(topicUnderCursor());
+}
+
+void switchToDepartments() {
+    menu.deptFocus = true;
+    writeMarker("    ");
+    runDepartmentPane();
+    menu.deptFocus = false;
+}
+
+void goBackALevel() {
+    if (menu.inSubHierarchy && menu.inGroupListing) {
+        loadSubHierarchy();
+        menu.newsTop = menu.savedNewsTop;
+        menu.newsRow = menu.savedNewsRow;
+        menu.inGroupListing = false;
+        return;
+    }
+    loadUseList();
+    menu.inGroupListing = false;
+    menu.inSubHierarchy = false;
+    menu.newsTop = 0;
+    menu.newsRow = 1;
+}
+
+// Acts on one extended key; true when the pane must be drawn again.
+bool actOnScanCode(int scan) {
+    switch (scan) {
+        case kScanUp:
+            if (menu.newsRow > 1) moveCursor(-1);
+            return false;
+        case kScanDown:
+            if (menu.newsRow < kPageRows && topicUnderCursor() < menu.topicCount - 1) {
+                moveCursor(+1);
+                return false;
+            }
+            switchToDepartments();
+            return true;
+        case kScanPageDown:
+            if (menu.newsTop < menu.topicCount - 11) {
+                menu.newsTop = static_cast<std::int16_t>(menu.newsTop + kPageRows);
+                menu.newsRow = 1;
+            }
+            return true;
+        case kScanPageUp:
+            if (menu.newsTop >= kPageRows) {
+                menu.newsTop = static_cast<std::int16_t>(menu.newsTop - kPageRows);
+                menu.newsRow = 1;
+            }
+            return true;
+        case kScanLeft:
+            goBackALevel();
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+int visiblePart(std::string_view line, char* out) {
+    int length = 0;
+    for (char c : line) {
+        if (c != '\t') out[length++] = c;
+        if (c == ' ' || c == '/' || c == '*') break;
+    }
+    return length;
+}
+
+void runNewsPane() {
+    for (;;) {
+        drawNewsPane();
+        bool redraw = false;
+        while (!redraw) {
+            int key = readKey();
+            if (key == kExtended) {
+                redraw = actOnScanCode(readKey());
+            } else if (key == kKeyEnter) {
+                selectTopic();
+                redraw = true;
+            } else if (key == kKeyTab) {
+                switchToDepartments();
+                redraw = true;
+            } else {
+                leaveOnCommandLetter(key);
+            }
+        }
+    }
+}

@@ -1,0 +1,37 @@
+// The fixed parts of the menu's screen: both frames, their titles, the TOPIC
+// box, the key legend and the description bar. Each operation draws all it
+// owns and ends with white on black in force.
+#pragma once
+
+#include <string_view>
+
+// Screen rows of the fixed layout.
+inline constexpr int kNewsFrameTop = 1;
+inline constexpr int kNewsFrameBottom = 12;
+inline constexpr int kDescriptionRow = 13;
+inline constexpr int kDeptFrameTop = 14;
+inline constexpr int kDeptFrameBottom = 25;
+
+// Colours of the text screen.
+inline constexpr int kBlack = 0, kBlue = 1, kGreen = 2, kRed = 4, kMagenta = 5, kLightGrey = 7,
+                     kLightBlue = 9, kLightGreen = 10, kLightCyan = 11, kLightRed = 12,
+                     kLightMagenta = 13, kYellow = 14, kWhite = 15;
+
+// The news frame (rows 1-12), " NEWSGROUPS:", "TOPIC:" and the room name from
+// its second character (at most 25) at (53, 6).
+void drawNewsFrame();
+
+// The department frame (rows 14-25), "HELP:", the key legend, and the title:
+// "Dpt. : " and `menu.deptName` over the corner inside a department, else
+// " DEPARTMENTS:".
+void drawDeptFrame();
+
+// Takes the description from topic line n (after its first blank and the
+// blanks that follow, at most 60 characters) into `menu.description` and
+// draws the whole bar: white, green with "DIRECTORY", yellow with
+// "ENTIRE LIST OF".
+void showTopicDescription(int n);
+
+// Red blanks over columns 15-79 of the bar, then `text` in white on red from
+// column 15; the label stays. The department pane's own use of the bar.
+void showOfferOnBar(std::string_view text);
