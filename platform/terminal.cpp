@@ -1,17 +1,473 @@
-// Placeholder backends until the terminal backend lands.
+// The two backends for real input: the terminal one shows the model with
+// ncursesw on the terminal's normal screen; the piped one shows nothing. Both
+// read standard input themselves, through one key decoder, so a script and a
+// person typing give the same codes.
+//
+// Signals only set flags and write a byte to a pipe that the key wait also
+// watches; the key wait acts on them. A hang-up or a terminal read that fails
+// marks the terminal gone: nothing more is written to it.
+#define NCURSES_WIDECHAR 1
+
+#include <curses.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <term.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <iterator>
+
 #include "backend.h"
+#include "console.h"
+#include "cp437.h"
+#include "keys.h"
+#include "linefile.h"
 
 namespace {
+
+// ---- signals -------------------------------------------------------------
+
+int signalPipe[2] = {-1, -1};
+volatile std::sig_atomic_t hangUpSeen = 0;
+volatile std::sig_atomic_t terminateSeen = 0;
+volatile std::sig_atomic_t resizeSeen = 0;
+volatile std::sig_atomic_t suspendSeen = 0;
+volatile std::sig_atomic_t continueSeen = 0;
+
+// The signals caught, each with its flag; the last three only on a terminal.
+struct Caught {
+    int number;
+    volatile std::sig_atomic_t* seen;
+};
+const Caught kCaught[] = {
+    {SIGINT, &breakPending}, {SIGHUP, &hangUpSeen},   {SIGTERM, &terminateSeen},
+    {SIGWINCH, &resizeSeen}, {SIGTSTP, &suspendSeen}, {SIGCONT, &continueSeen},
+};
+constexpr int kCaughtAlways = 3;
+
+void noteSignal(int number) {
+    int saved = errno;
+    for (const Caught& caught : kCaught)
+        if (caught.number == number) *caught.seen = 1;
+    unsigned char byte = static_cast<unsigned char>(number);
+    ssize_t ignored = write(signalPipe[1], &byte, 1);  // full pipe: a wake-up is pending anyway
+    (void)ignored;
+    errno = saved;
+}
+
+// A signal the invoking shell set to be ignored (nohup, a background job)
+// stays ignored.
+void catchSignal(int number) {
+    struct sigaction action = {};
+    sigaction(number, nullptr, &action);
+    if (action.sa_handler == SIG_IGN) return;
+    action = {};
+    action.sa_handler = noteSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(number, &action, nullptr);
+}
+
+// Before newterm, so that ncurses leaves these signals to us.
+void catchSignals(bool terminal) {
+    if (signalPipe[0] < 0 && pipe(signalPipe) == 0) {
+        for (int fd : signalPipe) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+        for (int fd : signalPipe) fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+    int count = terminal ? static_cast<int>(std::size(kCaught)) : kCaughtAlways;
+    for (int i = 0; i < count; ++i) catchSignal(kCaught[i].number);
+}
+
+void drainSignalPipe() {
+    unsigned char bytes[32];
+    while (read(signalPipe[0], bytes, sizeof bytes) > 0) {
+    }
+}
+
+bool localeIsUtf8() {
+    std::setlocale(LC_CTYPE, "");
+    return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+}
+
+// ---- the terminal --------------------------------------------------------
+
+struct Terminal {
+    bool active = false;          // taken over and not yet given back
+    bool gone = false;            // hung up or unreadable: write nothing more
+    bool utf8 = false;            // the locale is UTF-8: glyphs as Unicode
+    int fd = -1;                  // where ncurses writes
+    FILE* out = nullptr;          // the same, for newterm
+    termios found = {};           // the modes the terminal had at start
+    bool colour = false;          // the terminal has colours
+    bool defaultColours = false;  // use_default_colors worked: -1 is the terminal's own
+    bool brightColours = false;   // 16 colours or more: bright via 8-15, not bold
+    short pairs[17][9] = {};      // [fore + 1][back + 1] -> pair, 0 not yet made
+    short nextPair = 1;           // the next pair number to make
+    bool unicodeFits[256] = {};   // the glyph is one column wide in this locale
+    Cell shown[kScreenRows][kScreenColumns] = {};  // what stdscr holds of the model
+    bool shownValid = false;                       // false: push every cell, repaint all
+    bool tooSmall = false;                         // the size notice is shown instead of the model
+    int noticeLines = 0, noticeColumns = 0;        // the size the notice names
+};
+Terminal tty;
+
+// DOS colour numbers (low three bits) to ANSI ones: red/blue and cyan/brown swap.
+constexpr short kAnsiColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                  COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+short pairFor(short fore, short back) {
+    if (fore < 0 && back < 0) return 0;
+    short& pair = tty.pairs[fore + 1][back + 1];
+    if (pair == 0 && tty.nextPair < COLOR_PAIRS) {
+        if (init_pair(tty.nextPair, fore, back) == OK) pair = tty.nextPair++;
+    }
+    return pair;  // all pairs taken: the terminal's own colours
+}
+
+void cellLook(const Cell& cell, attr_t& attributes, short& pair) {
+    attributes = A_NORMAL;
+    pair = 0;
+    if (!tty.colour) {
+        // Plain text; a coloured background shows reversed, so bars stay visible.
+        if (cell.back > 0) attributes = A_REVERSE;
+        return;
+    }
+    short fore = -1, back = -1;
+    if (cell.fore >= 0) {
+        fore = kAnsiColour[cell.fore & 7];
+        if (cell.fore >= 8) {
+            if (tty.brightColours) {
+                fore += 8;
+            } else {
+                attributes |= A_BOLD;
+            }
+        }
+    }
+    if (cell.back >= 0) back = kAnsiColour[cell.back & 7];
+    if (!tty.defaultColours) {
+        if (fore < 0) fore = COLOR_WHITE;
+        if (back < 0) back = COLOR_BLACK;
+    }
+    pair = pairFor(fore, back);
+}
+
+void pushCell(int row, int column, const Cell& cell) {
+    attr_t attributes;
+    short pair;
+    cellLook(cell, attributes, pair);
+    wchar_t text[2] = {0, 0};
+    if (tty.utf8 && tty.unicodeFits[cell.code]) {
+        text[0] = static_cast<wchar_t>(cp437Glyph(cell.code));
+    } else if (char letter = cp437LineDrawing(cell.code)) {
+        text[0] = static_cast<unsigned char>(letter);
+        attributes |= A_ALTCHARSET;
+    } else {
+        text[0] = static_cast<unsigned char>(cp437Ascii(cell.code));
+    }
+    cchar_t shape;
+    setcchar(&shape, text, attributes, pair, nullptr);
+    mvwadd_wch(stdscr, row, column, &shape);  // ERR in the last cell: it is stored all the same
+}
+
+bool sameCell(const Cell& a, const Cell& b) {
+    return a.code == b.code && a.fore == b.fore && a.back == b.back;
+}
+
+// Writes a terminfo string straight to the terminal, past ncurses.
+char directBytes[256];
+int directCount = 0;
+int collectByte(int byte) {
+    if (directCount < static_cast<int>(sizeof directBytes))
+        directBytes[directCount++] = static_cast<char>(byte);
+    return byte;
+}
+void sendDirect(const char* capability) {
+    if (capability == nullptr || capability == reinterpret_cast<char*>(-1)) return;
+    directCount = 0;
+    tputs(capability, 1, collectByte);
+    const char* next = directBytes;
+    while (directCount > 0) {
+        ssize_t written = write(tty.fd, next, static_cast<size_t>(directCount));
+        if (written > 0) {
+            next += written;
+            directCount -= static_cast<int>(written);
+        } else if (written < 0 && errno != EINTR) {
+            break;
+        }
+    }
+}
+
+// The library entered the alternate screen inside newterm; leave it, and
+// make sure neither endwin nor a resume enters or leaves it again.
+void stayOnNormalScreen() {
+    wrefresh(stdscr);
+    char* enter = tigetstr("smcup");
+    char* leave = tigetstr("rmcup");
+    sendDirect(leave);
+    for (char* capability : {enter, leave})
+        if (capability != nullptr && capability != reinterpret_cast<char*>(-1))
+            capability[0] = '\0';
+    clearok(curscr, TRUE);  // the normal screen still holds the shell's text
+}
+
+void showSizeNotice() {
+    if (tty.tooSmall && tty.noticeLines == LINES && tty.noticeColumns == COLS) return;
+    tty.tooSmall = true;
+    tty.shownValid = false;
+    tty.noticeLines = LINES;
+    tty.noticeColumns = COLS;
+    char notice[128];
+    std::snprintf(notice, sizeof notice,
+                  "This program needs a terminal of at least %d x %d; this one is %d x %d.",
+                  kScreenColumns, kScreenRows, COLS, LINES);
+    wattrset(stdscr, A_NORMAL);
+    werase(stdscr);
+    // Broken between words, so that a narrow terminal shows it whole.
+    int row = 0, column = 0;
+    for (const char* word = notice; *word != '\0';) {
+        int length = static_cast<int>(std::strcspn(word, " "));
+        if (column > 0 && column + 1 + length > COLS) {
+            ++row;
+            column = 0;
+        } else if (column > 0) {
+            ++column;
+        }
+        mvwaddnstr(stdscr, row, column, word, length);
+        column += length;
+        word += length;
+        while (*word == ' ') ++word;
+    }
+    clearok(curscr, TRUE);
+    wrefresh(stdscr);
+}
+
+void presentTerminal() {
+    if (!tty.active || tty.gone) return;
+    if (LINES < kScreenRows || COLS < kScreenColumns) {
+        showSizeNotice();
+        return;
+    }
+    if (!tty.shownValid) {
+        werase(stdscr);  // whatever stood outside the model's 80 x 25 goes
+        tty.tooSmall = false;
+        clearok(curscr, TRUE);
+    }
+    for (int row = 0; row < kScreenRows; ++row) {
+        for (int column = 0; column < kScreenColumns; ++column) {
+            const Cell& cell = screen.cells[row][column];
+            Cell& shown = tty.shown[row][column];
+            if (tty.shownValid && sameCell(cell, shown)) continue;
+            pushCell(row, column, cell);
+            shown = cell;
+        }
+    }
+    tty.shownValid = true;
+    wmove(stdscr, screen.row - 1, screen.column - 1);
+    wrefresh(stdscr);
+}
+
+// Everything again, as after a resize or a return from the background.
+void redrawAll() {
+    tty.shownValid = false;
+    tty.noticeLines = tty.noticeColumns = 0;
+    presentTerminal();
+}
+
+void takeNewSize() {
+    winsize size = {};
+    if (ioctl(tty.fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
+        resizeterm(size.ws_row, size.ws_col);
+}
+
+void stopTerminal() {
+    if (!tty.active) return;
+    tty.active = false;
+    if (tty.gone) {
+        // No output: on a dead line it could block or fail. The modes cost nothing.
+        tcsetattr(tty.fd, TCSANOW, &tty.found);
+        return;
+    }
+    endwin();
+    // The next program's output goes on where this one's cursor stood.
+    char* moveCursor = tigetstr("cup");
+    if (!tty.tooSmall && moveCursor != nullptr && moveCursor != reinterpret_cast<char*>(-1))
+        sendDirect(tiparm(moveCursor, screen.row - 1, screen.column - 1));
+}
+
+// Ctrl-Z: the terminal goes back to the shell until the job is continued.
+void suspendTerminal() {
+    endwin();
+    raise(SIGSTOP);
+    continueSeen = 0;
+    takeNewSize();
+    redrawAll();  // the first refresh after endwin takes the terminal again
+}
+
+// ---- the key wait, shared by both backends -------------------------------
+
+KeyDecoder decoder;
+bool onTerminal = false;
+bool inputEnded = false;
+constexpr int kQueueMax = 256;
+unsigned char queue[kQueueMax];
+int queueStart = 0, queueEnd = 0;
+
+// Queues a decoded key; while the terminal is too small only Ctrl-C counts.
+void queueCodes(const unsigned char* codes, int count) {
+    bool ignoring = onTerminal && tty.tooSmall;
+    for (int i = 0; i < count; ++i) {
+        if (ignoring && codes[i] != kKeyBreak) {
+            if (codes[i] == kExtended) ++i;
+            continue;
+        }
+        if (queueEnd < kQueueMax) queue[queueEnd++] = codes[i];
+    }
+}
+
+void endOfInput() {
+    unsigned char codes[kMaxKeyCodes];
+    queueCodes(codes, decodeKeyPause(decoder, codes));
+    inputEnded = true;
+    if (!onTerminal) return;
+    // A terminal that gives end of input has hung up. The kernel wakes the
+    // reader before it sends SIGHUP: wait briefly, so a dropped line reads as one.
+    tty.gone = true;
+    constexpr int kHangUpWaitMs = 200;
+    pollfd signals = {signalPipe[0], POLLIN, 0};
+    if (!hangUpSeen && signalPipe[0] >= 0) poll(&signals, 1, kHangUpWaitMs);
+}
+
+void actOnSignals() {
+    if (hangUpSeen) {
+        if (onTerminal) tty.gone = true;
+        endProgram(kStatusHangUp);
+    }
+    if (terminateSeen) endProgram(kStatusTerminated);
+    if (!onTerminal) return;
+    if (suspendSeen) {
+        suspendSeen = 0;
+        suspendTerminal();
+    }
+    if (continueSeen) {  // stopped by someone else: the shell may have reset the modes
+        continueSeen = 0;
+        reset_prog_mode();
+        takeNewSize();
+        redrawAll();
+    }
+    if (resizeSeen) {
+        resizeSeen = 0;
+        takeNewSize();
+        redrawAll();
+    }
+}
+
+int nextDecodedKey() {
+    for (;;) {
+        actOnSignals();
+        if (breakPending) return kKeyBreak;
+        if (queueStart < queueEnd) {
+            int code = queue[queueStart++];
+            if (queueStart == queueEnd) queueStart = queueEnd = 0;
+            return code;
+        }
+        if (inputEnded) return -1;
+
+        pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {signalPipe[0], POLLIN, 0}};
+        int ready = poll(watched, signalPipe[0] >= 0 ? 2 : 1, keyWaitTimeout(decoder));
+        if (ready < 0) {
+            if (errno == EINTR || errno == EAGAIN) continue;
+            endOfInput();
+            continue;
+        }
+        if (ready == 0) {  // nothing more came: a lone ESC is the ESC key
+            unsigned char codes[kMaxKeyCodes];
+            queueCodes(codes, decodeKeyPause(decoder, codes));
+            continue;
+        }
+        if (watched[1].revents != 0) drainSignalPipe();
+        if (watched[0].revents == 0) continue;
+
+        // At most what the queue can take, whatever the bytes decode to.
+        unsigned char bytes[kQueueMax / kMaxKeyCodes];
+        ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
+        if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (count <= 0) {
+            endOfInput();
+            continue;
+        }
+        for (ssize_t i = 0; i < count; ++i) {
+            unsigned char codes[kMaxKeyCodes];
+            queueCodes(codes, decodeKeyByte(decoder, bytes[i], codes));
+        }
+    }
+}
+
 void presentNothing() {}
 void stopNothing() {}
-int nextByte() {
-    unsigned char byte;
-    return read(STDIN_FILENO, &byte, 1) == 1 ? byte : -1;
+
+constexpr ConsoleBackend pipedBackend = {presentNothing, nextDecodedKey, stopNothing};
+constexpr ConsoleBackend terminalBackend = {presentTerminal, nextDecodedKey, stopTerminal};
+
+void startReading(bool terminal, bool utf8) {
+    startKeyDecoder(decoder, utf8);
+    onTerminal = terminal;
+    inputEnded = false;
+    queueStart = queueEnd = 0;
+    catchSignals(terminal);
 }
-constexpr ConsoleBackend placeholder = {presentNothing, nextByte, stopNothing};
+
+SCREEN* openScreen() {
+    SCREEN* opened = newterm(nullptr, tty.out, stdin);
+    if (opened == nullptr) opened = newterm("vt100", tty.out, stdin);  // unknown TERM
+    return opened;
+}
+
 }  // namespace
 
-const ConsoleBackend* startTerminalBackend() { return &placeholder; }
-const ConsoleBackend* startPipedBackend() { return &placeholder; }
+const ConsoleBackend* startPipedBackend() {
+    startReading(false, localeIsUtf8());
+    return &pipedBackend;
+}
+
+const ConsoleBackend* startTerminalBackend() {
+    bool utf8 = localeIsUtf8();
+    // Standard output may be redirected; the screen then goes to the terminal itself.
+    tty.fd =
+        isatty(STDOUT_FILENO) ? STDOUT_FILENO : open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (tty.fd < 0) return startPipedBackend();
+    tty.out = tty.fd == STDOUT_FILENO ? stdout : fdopen(tty.fd, "w");
+    tcgetattr(tty.fd, &tty.found);
+    startReading(true, utf8);
+    if (tty.out == nullptr || openScreen() == nullptr) {
+        onTerminal = false;
+        return &pipedBackend;
+    }
+    tty.active = true;
+    tty.gone = false;
+    tty.utf8 = utf8;
+    for (int code = 0; code < 256; ++code)
+        tty.unicodeFits[code] = wcwidth(static_cast<wchar_t>(cp437Glyph(code))) == 1;
+
+    cbreak();  // Ctrl-C and Ctrl-Z still signal
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    typeahead(-1);  // a typed key must not cut a screen update short
+    if (has_colors() && start_color() == OK) {
+        tty.colour = true;
+        tty.defaultColours = use_default_colors() == OK;
+        tty.brightColours = COLORS >= 16;
+    }
+    curs_set(1);
+    stayOnNormalScreen();
+    tty.shownValid = false;
+    return &terminalBackend;
+}

@@ -77,7 +77,9 @@ TEST_F(SelectionTest, OutcomesOfTheLine) {
                 EXPECT_EQ(menu.topicCount, c.topicCount);
                 break;
         }
-        if (c.outcome != kNewsreader) EXPECT_FALSE(fileExists(kCommandFileName));
+        if (c.outcome != kNewsreader) {
+            EXPECT_FALSE(fileExists(kCommandFileName));
+        }
     }
 }
 
