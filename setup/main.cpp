@@ -1,3 +1,7 @@
-#include "linefile.h"
+#include "console.h"
+#include "questionnaire.h"
 
-int main() { endProgram(0); }
+int main() {
+    startConsole();
+    runQuestionnaire();
+}
