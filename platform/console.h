@@ -17,6 +17,7 @@ inline constexpr int kStatusBreak = 255;       // Ctrl-C (Ctrl-Break)
 inline constexpr int kStatusInputEnded = 254;  // end of piped keys, or read error
 inline constexpr int kStatusHangUp = 129;      // the line dropped (SIGHUP)
 inline constexpr int kStatusTerminated = 143;  // SIGTERM
+inline constexpr int kStatusQuit = 131;        // SIGQUIT (Ctrl-\)
 
 // The terminal's own colour, in force at start (fore and back).
 inline constexpr int kDefaultColor = -1;

@@ -38,20 +38,24 @@ namespace {
 int signalPipe[2] = {-1, -1};
 volatile std::sig_atomic_t hangUpSeen = 0;
 volatile std::sig_atomic_t terminateSeen = 0;
+volatile std::sig_atomic_t quitSeen = 0;
 volatile std::sig_atomic_t resizeSeen = 0;
 volatile std::sig_atomic_t suspendSeen = 0;
 volatile std::sig_atomic_t continueSeen = 0;
 
 // The signals caught, each with its flag; the last three only on a terminal.
+// SIGQUIT too: Ctrl-\ is one keystroke, and its default end would leave the
+// terminal in the program's modes.
 struct Caught {
     int number;
     volatile std::sig_atomic_t* seen;
 };
 const Caught kCaught[] = {
-    {SIGINT, &breakPending}, {SIGHUP, &hangUpSeen},   {SIGTERM, &terminateSeen},
-    {SIGWINCH, &resizeSeen}, {SIGTSTP, &suspendSeen}, {SIGCONT, &continueSeen},
+    {SIGINT, &breakPending},  {SIGHUP, &hangUpSeen},   {SIGTERM, &terminateSeen},
+    {SIGQUIT, &quitSeen},     {SIGWINCH, &resizeSeen}, {SIGTSTP, &suspendSeen},
+    {SIGCONT, &continueSeen},
 };
-constexpr int kCaughtAlways = 3;
+constexpr int kCaughtAlways = 4;
 
 void noteSignal(int number) {
     int saved = errno;
@@ -351,6 +355,7 @@ void actOnSignals() {
         endProgram(kStatusHangUp);
     }
     if (terminateSeen) endProgram(kStatusTerminated);
+    if (quitSeen) endProgram(kStatusQuit);
     if (!onTerminal) return;
     if (suspendSeen) {
         suspendSeen = 0;

@@ -127,3 +127,71 @@ e2e_expect_tty_restored() {
     cmp -s "$E2E_WORK/$1.before" "$E2E_WORK/$1.after" ||
         fail "$1 left the terminal changed: $(cat "$E2E_WORK/$1.before") -> $(cat "$E2E_WORK/$1.after")"
 }
+
+# ---- cells, colours, raw output ---------------------------------------------
+#   e2e_cells NAME COLUMN ROW COUNT  COUNT characters of the pane from (COLUMN, ROW),
+#                                 blanks where the line ends early
+#   e2e_colour_grid NAME          reads the pane's colours once, for e2e_colour_at
+#   e2e_colour_at COLUMN ROW      "FG BG" of that cell as SGR numbers (97 44 is
+#                                 white on blue; 39 and 49 the terminal's own),
+#                                 also in ${E2E_COLOURS[COLUMN,ROW]}
+#   e2e_cursor NAME               the cursor as "COLUMN ROW"
+#   e2e_run_recorded NAME DIR COMMAND...  e2e_run, with every byte COMMAND
+#                                 writes to the terminal kept in $E2E_WORK/NAME.wire
+# Character positions need a UTF-8 locale in the calling shell.
+
+e2e_cells() {
+    local line
+    line="$(e2e_row "$1" "$3")"
+    printf -v line '%s%*s' "$line" 80 ''
+    printf '%s' "${line:$(($2 - 1)):$4}"
+}
+
+e2e_cursor() { e2e_tmux display -p -t "$1" '#{e|+:#{cursor_x},1} #{e|+:#{cursor_y},1}'; }
+
+declare -gA E2E_COLOURS=()
+e2e_colour_grid() {
+    local fg=39 bg=49 line text sgr row=0 column code i
+    local -a codes
+    E2E_COLOURS=()
+    E2E_LAST="$1"
+    while IFS= read -r line; do
+        row=$((row + 1))
+        column=0
+        while [[ -n "$line" ]]; do
+            if [[ "$line" == $'\e['* ]]; then
+                sgr="${line#$'\e['}"
+                sgr="${sgr%%m*}"
+                line="${line#$'\e['"$sgr"m}"
+                IFS=';' read -r -a codes <<<"${sgr:-0}"
+                for ((i = 0; i < ${#codes[@]}; ++i)); do
+                    code="${codes[i]:-0}"
+                    case "$code" in
+                        0) fg=39 bg=49 ;;
+                        3[0-79] | 9[0-7]) fg="$code" ;;
+                        4[0-79] | 10[0-7]) bg="$code" ;;
+                        38) fg="38:${codes[i + 2]}" i=$((i + 2)) ;;
+                        48) bg="48:${codes[i + 2]}" i=$((i + 2)) ;;
+                    esac
+                done
+            else
+                text="${line%%$'\e'*}"
+                line="${line:${#text}}"
+                for ((i = 0; i < ${#text}; ++i)); do E2E_COLOURS[$((++column)),$row]="$fg $bg"; done
+            fi
+        done
+    done < <(e2e_screen_colours "$1")
+}
+
+e2e_colour_at() { echo "${E2E_COLOURS[$1,$2]:-39 49}"; }
+
+e2e_run_recorded() {
+    local name="$1" dir="$2"
+    shift 2
+    local go="$E2E_WORK/$name.go"
+    # Held until the pipe is in place, so that not one byte is missed.
+    e2e_run "$name" "$dir" sh -c 'while [ ! -e "$0" ]; do sleep 0.02; done; exec "$@"' "$go" "$@"
+    e2e_tmux pipe-pane -o -t "$name" "cat >>$(printf '%q' "$E2E_WORK/$name.wire")" ||
+        fail "no pipe on $name"
+    touch "$go"
+}
