@@ -22,5 +22,11 @@ test: deps
 demo: build
 	@scripts/demo.sh build/release
 
+# Programs and tools, man pages and demo data under PREFIX; a prefix of your
+# own needs no root.
+.PHONY: install
+install: build
+	cmake --install build/release --prefix $(PREFIX)
+
 clean:
 	rm -rf build

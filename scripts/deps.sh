@@ -10,10 +10,31 @@ need=(
   "libncurses-dev:/usr/include/ncursesw/curses.h"
   "libgtest-dev:/usr/include/gtest/gtest.h"
   "tmux:/usr/bin/tmux"
+  "groff-base:/usr/bin/groff"
 )
+
+# True when clang++ links a libFuzzer program with the sanitizers: their
+# runtime comes in a package of its own, which clang does not pull in.
+fuzzer_links() {
+  command -v clang++ >/dev/null 2>&1 || return 1
+  local dir ok=1
+  dir=$(mktemp -d)
+  printf '%s\n' '#include <cstddef>' '#include <cstdint>' \
+    'extern "C" int LLVMFuzzerTestOneInput(const uint8_t*, size_t) { return 0; }' >"$dir/t.cpp"
+  if clang++ -fsanitize=fuzzer,address,undefined "$dir/t.cpp" -o "$dir/t" >/dev/null 2>&1; then
+    ok=0
+  fi
+  rm -rf "$dir"
+  return $ok
+}
+
 case "${1:-base}" in
   bench) need+=("libbenchmark-dev:/usr/include/benchmark/benchmark.h") ;;
-  fuzz)  need+=("clang:/usr/bin/clang++" "libclang-rt-dev:/usr/bin/clang++") ;;
+  fuzz)
+    need+=("clang:/usr/bin/clang++")
+    # No file to look for: a failed link test makes the runtime count as missing.
+    fuzzer_links || need+=("libclang-rt-14-dev:")
+    ;;
 esac
 
 missing=()

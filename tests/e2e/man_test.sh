@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# The man pages: every installed program has one, groff formats each without
+# a single warning, and what they state of the programs' surface still holds:
+# the tools' synopses match their usage text, navmenu and setup take no
+# arguments, and every exit status the programs can end with is listed.
+source "$(dirname "$0")/lib.sh"
+: "${SOURCE_DIR:?SOURCE_DIR must name the source tree}"
+command -v groff >/dev/null || fail "groff is missing (Debian package groff-base; see scripts/deps.sh)"
+
+man_dir="$SOURCE_DIR/man"
+
+# The page as plain text, unfilled lines kept whole.
+render() { LC_ALL=C.UTF-8 groff -man -Tascii -P-c -P-b -P-u -rLL=200n "$1" 2>/dev/null; }
+
+# The lines of section $2 of rendered page $1, blanks trimmed, empty lines left out.
+section() {
+    render "$1" | awk -v name="$2" '
+        /^[A-Z]/ { inside = ($0 == name); next }
+        inside { gsub(/^[ \t]+|[ \t]+$/, ""); gsub(/[ \t]+/, " "); if ($0 != "") print }'
+}
+
+# --- Every page formats without warnings -------------------------------------
+
+for page in "$man_dir"/*.1; do
+    for device in ps ascii utf8; do
+        warnings=$(LC_ALL=C.UTF-8 groff -ww -z -man -T"$device" "$page" 2>&1) ||
+            fail "groff -T$device failed on $(basename "$page"): $warnings"
+        [[ -z "$warnings" ]] || fail "groff -ww -T$device on $(basename "$page"):"$'\n'"$warnings"
+    done
+    # man(1) adds its own preprocessing (preconv); where it is installed, it too must be quiet.
+    if command -v man >/dev/null; then
+        warnings=$(LC_ALL=C.UTF-8 MANROFFOPT=-ww MANWIDTH=80 man -l "$page" 2>&1 >/dev/null)
+        [[ -z "$warnings" ]] || fail "man -l $(basename "$page"):"$'\n'"$warnings"
+    fi
+done
+
+# --- Every program has its page, with the sections a reader looks for --------
+
+programs=(navmenu setup)
+for source in "$SOURCE_DIR"/tools/*.cpp; do programs+=("$(basename "$source" .cpp)"); done
+for program in "${programs[@]}"; do
+    page="$man_dir/$program.1"
+    [[ -f "$page" ]] || fail "no man page for $program: man/$program.1"
+    grep -q "^\.TH ${program^^} 1 " "$page" || fail "$program.1: .TH does not name ${program^^} in section 1"
+    [[ "$(section "$page" NAME)" == "$program - "* ]] || fail "$program.1: NAME does not begin with \"$program -\""
+    required=(NAME SYNOPSIS DESCRIPTION "EXIT STATUS" ENVIRONMENT EXAMPLES "SEE ALSO")
+    [[ $program == navmenu || $program == setup ]] && required+=(FILES)
+    [[ $program == navmenu ]] && required+=(KEYS)
+    for heading in "${required[@]}"; do
+        grep -q "^\.SH \"\{0,1\}$heading\"\{0,1\}\$" "$page" || fail "$program.1 has no section $heading"
+    done
+done
+
+# --- Synopses ------------------------------------------------------------------
+
+# navmenu and setup read no arguments: the synopsis is the name alone.
+for program in navmenu setup; do
+    synopsis=$(section "$man_dir/$program.1" SYNOPSIS)
+    [[ "$synopsis" == "$program" ]] || fail "$program.1 SYNOPSIS: [$synopsis], expected the name alone"
+done
+
+# A tool's usage text (asked for with --help, which a tool without that option
+# answers with its usage error) names each of its forms; the synopsis must list
+# the same forms.
+for source in "$SOURCE_DIR"/tools/*.cpp; do
+    tool=$(basename "$source" .cpp)
+    [[ -x "$BIN_DIR/$tool" ]] || fail "no $BIN_DIR/$tool"
+    forms=$("$BIN_DIR/$tool" --help 2>&1 </dev/null | awk -v tool="$tool" '
+        tolower($0) ~ /^([^ ]*: )?usage: / { sub(/^.*[Uu]sage: /, ""); print; more = 1; next }
+        more && $0 ~ "^[ \t]+" tool "( |$)" { sub(/^[ \t]+/, ""); print; next }
+        { more = 0 }' | sed 's/[ \t]\+/ /g; s/ $//')
+    [[ -n "$forms" ]] || fail "$tool printed no usage text for --help"
+    synopsis=$(section "$man_dir/$tool.1" SYNOPSIS)
+    [[ "$synopsis" == "$forms" ]] ||
+        fail "$tool.1 SYNOPSIS does not match the usage text:"$'\n'"page:  $synopsis"$'\n'"usage: $forms"
+done
+
+# --- Exit statuses ---------------------------------------------------------------
+
+# The statuses of the console's own ways out, and the run-time error numbers.
+statuses=$(sed -n 's/^inline constexpr int kStatus[A-Za-z]* = \([0-9]\+\);.*/\1/p' \
+    "$SOURCE_DIR/platform/console.h")
+errors=$(sed -n '/^int runtimeErrorNumber/,/^}/s/.*return \([0-9]\+\);.*/\1/p' \
+    "$SOURCE_DIR/platform/linefile.cpp")
+[[ -n "$statuses" && -n "$errors" ]] || fail "cannot read the exit statuses from platform/"
+for program in navmenu setup; do
+    listed=$(section "$man_dir/$program.1" "EXIT STATUS")
+    for number in 0 $statuses $errors; do
+        grep -qE "^($number|([0-9]+, )*$number(, [0-9]+)*)( |$)" <<<"$listed" ||
+            fail "$program.1 EXIT STATUS does not list $number"
+    done
+done
+
+echo "man e2e: all checks passed"
