@@ -84,7 +84,7 @@ TEST_F(BuildListingsTest, WritesEverySectionWithComponentsInRuns) {
                            std::to_string(gen2.size()) +
                            " bytes\n"
                            "not listed: 0 groups of 0 other hierarchies, 0 excluded, "
-                           "0 unusable names, 0 repeated names\n");
+                           "0 unusable names, 0 too long to hand off, 0 repeated names\n");
 }
 
 TEST_F(BuildListingsTest, DescriptionsBecomeCodePage437OrPlainText) {
@@ -154,14 +154,18 @@ TEST_F(BuildListingsTest, ReportsWhatItLeavesOut) {
               "comp\tJust the hierarchy\n"
               "comp..x\tEmpty part\n"
               "comp.x/y\tSlash\n"
-              "comp.caf\xc3\xa9\t8-bit name\n");
+              "comp.caf\xc3\xa9\t8-bit name\n"
+              "comp." + std::string(51, 'n') + "\tFits the command\n"
+              "comp." + std::string(52, 'n') + "\tToo long for the command\n");
     ASSERT_EQ(run("--exclude exclude list out"), 0) << printed;
     EXPECT_EQ(readFile("out/GEN1"),
-              crlf({"begincomp", "comp.abc Kept", "end."}) + emptySections({"misc", "news"}));
+              crlf({"begincomp", "comp.abc Kept", "comp." + std::string(51, 'n') + " Fits the command",
+                    "end."}) +
+                  emptySections({"misc", "news"}));
     EXPECT_EQ(readFile("out/PART1"), crlf({"beginalt", "alt.sports Sports", "end."}) +
                                          emptySections({"bionet", "bit", "biz"}));
     EXPECT_NE(printed.find("not listed: 3 groups of 2 other hierarchies, 5 excluded, "
-                           "4 unusable names, 1 repeated names\n"),
+                           "4 unusable names, 1 too long to hand off, 1 repeated names\n"),
               std::string::npos)
         << printed;
 }

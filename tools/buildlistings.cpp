@@ -171,6 +171,10 @@ std::string toCp437(std::string_view text) {
 
 // ---- names ----
 
+// Choosing a group hands off "trn " and its name in a 60-character command:
+// a longer name would reach the host cut, naming no group.
+constexpr size_t kLongestName = 60 - 4;
+
 // A usable name: the hierarchy, a dot and further parts, each part a
 // non-empty run of letters, digits, '+', '-' and '_'. Anything else (blanks,
 // control or 8-bit characters, '/' or '*', which the menu reads as the end of
@@ -238,6 +242,7 @@ struct Counts {
     int others = 0;    // groups of hierarchies that have no listing
     int excluded = 0;  // matched an exclude pattern
     int unusable = 0;  // lines whose name is not a usable group name
+    int tooLong = 0;   // names the newsreader command could not hold whole
     int repeated = 0;  // a name seen before (the first one is kept)
     std::set<std::string> otherHierarchies;
 };
@@ -356,8 +361,12 @@ int main(int argc, char** argv) {
         size_t end = 0;
         while (end < line.size() && !isBlank(line[end])) ++end;
         std::string_view name = line.substr(0, end);
-        if (!usableName(name) || name.size() > static_cast<size_t>(kWorkingLineWidth)) {
+        if (!usableName(name)) {
             ++counts.unusable;
+            continue;
+        }
+        if (name.size() > kLongestName) {
+            ++counts.tooLong;
             continue;
         }
         ++groups;
@@ -388,9 +397,9 @@ int main(int argc, char** argv) {
     for (std::string_view listing : kListings) writeListing(listing, outdir, sections);
     std::printf(
         "not listed: %d groups of %d other hierarchies, %d excluded, %d unusable names, "
-        "%d repeated names\n",
+        "%d too long to hand off, %d repeated names\n",
         counts.others, static_cast<int>(counts.otherHierarchies.size()), counts.excluded,
-        counts.unusable, counts.repeated);
+        counts.unusable, counts.tooLong, counts.repeated);
     for (int h = 0; h < kHierarchyCount; ++h) {
         // A section is one topic line a group and its end line.
         if (static_cast<int>(sections[h].size()) >= kTopicCapacity) {
