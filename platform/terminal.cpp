@@ -341,12 +341,10 @@ void endOfInput() {
     queueCodes(codes, decodeKeyPause(decoder, codes));
     inputEnded = true;
     if (!onTerminal) return;
-    // A terminal that gives end of input has hung up. The kernel wakes the
-    // reader before it sends SIGHUP: wait briefly, so a dropped line reads as one.
+    // A terminal that gives end of input has hung up, whether or not the
+    // SIGHUP reaches us (it goes to the session's leader): the line dropped.
     tty.gone = true;
-    constexpr int kHangUpWaitMs = 200;
-    pollfd signals = {signalPipe[0], POLLIN, 0};
-    if (!hangUpSeen && signalPipe[0] >= 0) poll(&signals, 1, kHangUpWaitMs);
+    hangUpSeen = 1;
 }
 
 void actOnSignals() {

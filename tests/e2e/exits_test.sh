@@ -142,8 +142,8 @@ exit_hangup() {
         fail "the menu used $((last_ticks - ticks_before)) ticks of CPU (of $hz a second) after its line dropped"
     local status
     status="$(e2e_wait_status dropped)" || exit 1
-    # 129 when the hang-up signal came, 254 when only the end of input did.
-    [[ "$status" == 129 || "$status" == 254 ]] || fail "a dropped line ended with status $status"
+    # A dropped line is a hang-up, whether or not SIGHUP reaches the program.
+    [[ "$status" == 129 ]] || fail "a dropped line ended with status $status"
     echo "dropped line: gone after ${elapsed_ms:-0} ms, $((last_ticks - ticks_before)) ticks of CPU, status $status"
     expect_nothing_handed_off dropped
 }
