@@ -12,24 +12,18 @@
 
 namespace {
 
-// The tool is built into the same directory as this test.
-std::string toolPath() {
-    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "buildlistings")
-        .string();
-}
-
 class BuildListingsTest : public TempDirTest {
 protected:
     void SetUp() override {
         TempDirTest::SetUp();
-        ASSERT_TRUE(std::filesystem::exists(toolPath())) << toolPath();
+        ASSERT_TRUE(std::filesystem::exists(builtProgram("buildlistings"))) << builtProgram("buildlistings");
         std::filesystem::create_directory("out");
     }
 
     // Runs the tool with `args` in the test's directory; returns its exit
     // status, with what it printed (standard output, then error) in `printed`.
     int run(const std::string& args) {
-        std::string command = "'" + toolPath() + "' " + args + " >stdout 2>stderr";
+        std::string command = "'" + builtProgram("buildlistings") + "' " + args + " >stdout 2>stderr";
         int status = std::system(command.c_str());
         printed = readFile("stdout") + readFile("stderr");
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

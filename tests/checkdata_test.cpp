@@ -9,27 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "examples.h"
 #include "testing.h"
 
 namespace {
 
-// The tool is built into the same directory as this test.
-std::string toolPath() {
-    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "checkdata").string();
-}
-
-// `text` placed at `column`, blanks before it.
-std::string at(int column, std::string_view text) {
-    return std::string(static_cast<size_t>(column - 1), ' ') + std::string(text);
-}
-
 using Lines = std::vector<std::string>;
-
-std::string joinCrlf(const Lines& lines) {
-    std::string out;
-    for (const std::string& line : lines) out += line + "\r\n";
-    return out;
-}
 
 // Two rooms sharing the department Library, whose entries stand in the first.
 const Lines kSample = {
@@ -81,13 +66,13 @@ class CheckDataTest : public TempDirTest {
 protected:
     void SetUp() override {
         TempDirTest::SetUp();
-        ASSERT_TRUE(std::filesystem::exists(toolPath())) << toolPath();
+        ASSERT_TRUE(std::filesystem::exists(builtProgram("checkdata"))) << builtProgram("checkdata");
         std::filesystem::create_directory("data");
-        writeFile("data/sample.txt", joinCrlf(kSample));
+        writeFile("data/sample.txt", crlf(kSample));
         writeFile("data/CURROOM.$$$", crlf({" Town Square"}));
         writeFile("data/PART1", kPart1);
         writeFile("data/PART2", kPart2);
-        writeFile("data/GEN1", joinCrlf(kGen1));
+        writeFile("data/GEN1", crlf(kGen1));
         writeFile("data/GEN2", kGen2);
     }
 
@@ -95,7 +80,7 @@ protected:
     // status, with its standard output in `out` and its findings, one a
     // line, in `findings`.
     int run(const std::string& args, const std::string& in = ".") {
-        std::string command = "cd '" + in + "' && '" + toolPath() + "' " + args + " >'" + dir +
+        std::string command = "cd '" + in + "' && '" + builtProgram("checkdata") + "' " + args + " >'" + dir +
                               "/stdout' 2>'" + dir + "/stderr'";
         int status = std::system(command.c_str());
         out = readFile(dir + "/stdout");
@@ -331,7 +316,7 @@ TEST_P(CheckDataCaseTest, ReportsExactlyItsFindings) {
     if (!c.whole.empty())
         writeFile("data/" + file, c.whole);
     else
-        writeFile("data/" + file, joinCrlf(edited(file == "GEN1" ? kGen1 : kSample, c.edits)));
+        writeFile("data/" + file, crlf(edited(file == "GEN1" ? kGen1 : kSample, c.edits)));
 
     bool error = false;
     for (const Finding& f : c.expected)
@@ -391,7 +376,7 @@ TEST_F(CheckDataTest, ReportsAMissingFileInsteadOfEnding) {
 
 TEST_F(CheckDataTest, FindsFilesIgnoringCaseAsTheMenuDoes) {
     std::filesystem::rename("data/sample.txt", "data/SAMPLE.TXT");
-    writeFile("data/SAMPLE.TXT", joinCrlf(edited(kSample, {{Edit::Set, 7, at(9, "offers: x")}})));
+    writeFile("data/SAMPLE.TXT", crlf(edited(kSample, {{Edit::Set, 7, at(9, "offers: x")}})));
     EXPECT_EQ(run("data"), 1);
     ASSERT_EQ(findings.size(), 1u) << ::testing::PrintToString(findings);
     EXPECT_EQ(findings[0].rfind("data/SAMPLE.TXT:7: error: ", 0), 0u);
@@ -403,8 +388,8 @@ TEST_F(CheckDataTest, CountsAFloodOfOneKindInsteadOfListingIt) {
         gen1.push_back("comp.g" + std::to_string(i) + " " + std::string(200, 'x'));
     gen1.insert(gen1.end(),
                 {"end.", "beginnews", "news.announce.newusers Read this first", "end."});
-    writeFile("data/GEN1", joinCrlf(gen1));
-    writeFile("data/sample.txt", joinCrlf(edited(kSample, {{Edit::Remove, 15, ""}})));
+    writeFile("data/GEN1", crlf(gen1));
+    writeFile("data/sample.txt", crlf(edited(kSample, {{Edit::Remove, 15, ""}})));
     EXPECT_EQ(run("data"), 0);
     ASSERT_EQ(findings.size(), 11u) << ::testing::PrintToString(findings);
     EXPECT_EQ(findings[10].rfind("data/GEN1:12: warning: 5 more lines longer than 200", 0), 0u)

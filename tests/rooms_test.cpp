@@ -5,23 +5,12 @@
 #include <vector>
 
 #include "core.h"
+#include "examples.h"
 #include "testing.h"
 
 namespace {
 
 using RoomsTest = TempDirTest;
-
-// `text` placed at `column` of `line`, which is padded with blanks up to it.
-std::string at(int column, std::string_view text, std::string line = "") {
-    line.resize(static_cast<size_t>(column - 1), ' ');
-    return line + std::string(text);
-}
-
-std::string joinCrlf(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const std::string& line : lines) out += line + "\r\n";
-    return out;
-}
 
 // The valid entries, one "label=offer" each.
 std::vector<std::string> entries() {
@@ -57,32 +46,7 @@ std::vector<std::string> departmentOf(std::string_view name) {
 }
 
 // Two rooms sharing the department Library, whose entries stand in the first.
-const std::string kSample = crlf({
-    at(2, "Town Square"),
-    at(3, "-Library"),
-    at(25, "gopher"),
-    at(26, "Library catalogue by subject"),
-    at(25, "lynx"),
-    at(26, "Reading room of the library"),
-    at(5, "offers: Books, catalogues and reading rooms"),
-    at(3, "-Post Office"),
-    at(25, "mail"),
-    at(26, "Read and send your letters"),
-    at(5, "offers: Your letters"),
-    "+++",
-    "beginuse",
-    "comp* ENTIRE LIST OF COMPUTER GROUPS",
-    "comp.text/ Text processing",
-    "news.announce.newusers Read this first",
-    "end.",
-    at(2, "Harbour"),
-    at(3, "-Library"),
-    at(5, "offers: Branch library at the harbour"),
-    "+++",
-    "beginuse",
-    "comp* ENTIRE LIST OF COMPUTER GROUPS",
-    "end.",
-});
+const std::string kSample = exampleSample();
 
 using Lines = std::vector<std::string>;
 
@@ -148,7 +112,7 @@ TEST_F(RoomsTest, RoomGrammar) {
          {"Two="}},
     };
     for (const Case& c : cases) {
-        writeFile("sample.txt", joinCrlf(c.sample));
+        writeFile("sample.txt", crlf(c.sample));
         EXPECT_EQ(roomOf("Room"), c.expected) << c.what;
     }
 }
@@ -161,7 +125,7 @@ TEST_F(RoomsTest, EmptyRoomNameFindsNoRoom) {
 
 TEST_F(RoomsTest, RoomNameIsTheFirst40CharactersWithBlanks) {
     std::string name = " " + std::string(39, 'r');
-    writeFile("sample.txt", joinCrlf({name + "  ", "  -One", "+++"}));
+    writeFile("sample.txt", crlf({name + "  ", "  -One", "+++"}));
     EXPECT_EQ(roomOf(name + "TAIL"), Lines{"One="});
     EXPECT_EQ(menu.roomName, name);
 }
@@ -177,7 +141,7 @@ TEST_F(RoomsTest, TwentyDepartmentsAtMost) {
                 expected.push_back("D" + std::to_string(k) + "=O" + std::to_string(k));
         }
         sample.push_back("+++");
-        writeFile("sample.txt", joinCrlf(sample));
+        writeFile("sample.txt", crlf(sample));
         EXPECT_EQ(roomOf("Room"), expected) << count;
     }
 }
@@ -228,14 +192,14 @@ TEST_F(RoomsTest, DepartmentGrammar) {
     for (const Case& c : cases) {
         std::vector<std::string> sample{"  -Dept"};
         sample.insert(sample.end(), c.lines.begin(), c.lines.end());
-        writeFile("sample.txt", joinCrlf(sample));
+        writeFile("sample.txt", crlf(sample));
         EXPECT_EQ(departmentOf("Dept"), c.expected) << c.what;
     }
 }
 
 TEST_F(RoomsTest, DepartmentComesFromTheFirstLineWithItsName) {
     writeFile("sample.txt",
-              joinCrlf({"Room A", "  -Other", at(25, "telnet other"), "    offers: ask at -Library",
+              crlf({"Room A", "  -Other", at(25, "telnet other"), "    offers: ask at -Library",
                         "  -Guide", at(25, "gopher guide"), "    offers: g", "+++", "Room B",
                         "  -Library", at(25, "ftp b"), "    offers: x"}));
     // "-Library" first stands in Room A's offers line: the entries after it are taken.
@@ -255,14 +219,14 @@ TEST_F(RoomsTest, TwentyEntriesAtMost) {
                 expected.push_back("ftp " + std::to_string(k) + "=o" + std::to_string(k));
         }
         sample.push_back("    offers: x");
-        writeFile("sample.txt", joinCrlf(sample));
+        writeFile("sample.txt", crlf(sample));
         EXPECT_EQ(departmentOf("Dept"), expected) << count;
     }
 }
 
 TEST_F(RoomsTest, LabelWithTrailingBlanksFindsItsDepartmentAgain) {
     writeFile("CURROOM.$$$", crlf({"Room"}));
-    writeFile("sample.txt", joinCrlf({"Room", "  -Post Office", "    offers: q", "  -Post   ",
+    writeFile("sample.txt", crlf({"Room", "  -Post Office", "    offers: q", "  -Post   ",
                                       at(25, "mail right"), "    offers: p", "+++"}));
     loadRoom();
     ASSERT_EQ(entries(), (Lines{"Post Office=q", "Post   =p"}));
@@ -274,7 +238,7 @@ TEST_F(RoomsTest, EveryLoadReadsTheFilesAgain) {
     writeFile("sample.txt", kSample);
     EXPECT_EQ(roomOf(" Harbour").size(), 1u);
     EXPECT_EQ(departmentOf("Library").size(), 2u);
-    writeFile("sample.txt", joinCrlf({" Harbour", "  -Moved", "    offers: m", "+++", "  -Library",
+    writeFile("sample.txt", crlf({" Harbour", "  -Moved", "    offers: m", "+++", "  -Library",
                                       at(25, "ftp new"), "    offers: n"}));
     EXPECT_EQ(departmentOf("Library"), Lines{"ftp new="});
     EXPECT_EQ(roomOf(" Harbour"), Lines{"Moved=m"});

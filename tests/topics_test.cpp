@@ -6,18 +6,13 @@
 
 #include "console.h"
 #include "core.h"
+#include "examples.h"
 #include "testing.h"
 
 namespace {
 
 using TopicsTest = TempDirTest;
 using Lines = std::vector<std::string>;
-
-std::string joinCrlf(const Lines& lines) {
-    std::string out;
-    for (const std::string& line : lines) out += line + "\r\n";
-    return out;
-}
 
 // Lines 1 to topicCount: the topics and the end line.
 Lines topics() {
@@ -49,38 +44,10 @@ std::string directoryLine(std::string_view name) {
     return std::string(name) + "/" + std::string(kDirectoryFiller);
 }
 
-// Only the room part that the use-list loader reads matters here.
-const std::string kSample = crlf({
-    " Town Square",
-    "  -Library",
-    "    offers: Books, catalogues and reading rooms",
-    "+++",
-    "beginuse",
-    "comp* ENTIRE LIST OF COMPUTER GROUPS",
-    "comp.text/ Text processing",
-    "news.announce.newusers Read this first",
-    "end.",
-    " Harbour",
-    "  -Library",
-    "    offers: Branch library at the harbour",
-    "+++",
-    "beginuse",
-    "comp* ENTIRE LIST OF COMPUTER GROUPS",
-    "end.",
-});
+const std::string kSample = exampleSample();
 
-const std::string kGen1 = crlf({
-    "beginnews",
-    "news.announce.newusers Read this first",
-    "end.",
-    "begincomp",
-    "comp.ai Artificial intelligence",
-    "comp.ai.games Programs that play games",
-    "comp.security Keeping computers safe",
-    "comp.text Text processing",
-    "comp.text.misc Other text topics",
-    "end.",
-});
+const std::string kGen1 =
+    crlf({"beginnews", "news.announce.newusers Read this first", "end."}) + exampleGen1();
 
 TEST_F(TopicsTest, ReaderIsTheFirstTenCharactersOfTheFirstLine) {
     struct Case {
@@ -138,7 +105,7 @@ TEST_F(TopicsTest, UseListGrammar) {
          {std::string(100, ' '), "end."}},
     };
     for (const Case& c : cases) {
-        writeFile("sample.txt", joinCrlf(c.sample));
+        writeFile("sample.txt", crlf(c.sample));
         EXPECT_EQ(useListOf("Room"), c.expected) << c.what;
     }
     EXPECT_EQ(useListOf(""), Lines{""}) << "an empty room name finds no room";
@@ -263,7 +230,7 @@ TEST_F(TopicsTest, SectionGrammar) {
          {"comp.q " + std::string(93, 'd'), "end."}},
     };
     for (const Case& c : cases) {
-        writeFile("GEN1", joinCrlf(c.gen1));
+        writeFile("GEN1", crlf(c.gen1));
         EXPECT_EQ(subHierarchyOf("comp"), c.subHierarchy) << c.what;
         EXPECT_EQ(groupListingOf("comp", c.filter), c.groups) << c.what;
     }
@@ -295,8 +262,8 @@ TEST_F(TopicsTest, ListingsLongerThanTheListKeepTheirEndLine) {
     }
     sample.push_back("end.");
     gen1.push_back("end.");
-    writeFile("sample.txt", joinCrlf(sample));
-    writeFile("GEN1", joinCrlf(gen1));
+    writeFile("sample.txt", crlf(sample));
+    writeFile("GEN1", crlf(gen1));
     struct Case {
         const char* what;
         void (*load)();
@@ -317,7 +284,7 @@ TEST_F(TopicsTest, DroppedRunDoesNotMergeIntoTheLastKeptLine) {
     Lines gen1{"begincomp"};
     for (int n = 1; n <= kTopicCapacity - 1; ++n) gen1.push_back("comp.g" + std::to_string(n));
     gen1.insert(gen1.end(), {"comp.over.a", "comp.over.b", "end."});
-    writeFile("GEN1", joinCrlf(gen1));
+    writeFile("GEN1", crlf(gen1));
     subHierarchyOf("comp");
     EXPECT_EQ(menu.topicCount, kTopicCapacity);
     EXPECT_EQ(menu.topics[kTopicCapacity - 1], "comp.g31999");

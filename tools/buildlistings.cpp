@@ -32,25 +32,10 @@
 #include "core.h"
 #include "cp437.h"
 #include "directory/scan.h"
+#include "directory/topics.h"
 #include "linefile.h"
 
 namespace {
-
-struct Hierarchy {
-    std::string_view name;
-    std::string_view listing;
-};
-
-// The listings and, within each, the order of its sections.
-constexpr Hierarchy kHierarchies[] = {
-    {"alt", "PART1"},    {"bionet", "PART1"}, {"bit", "PART1"},  {"biz", "PART1"},
-    {"clari", "PART2"},  {"gnu", "PART2"},    {"info", "PART2"}, {"k12", "PART2"},
-    {"relcom", "PART2"}, {"hep", "PART2"},    {"ieee", "PART2"}, {"comp", "GEN1"},
-    {"misc", "GEN1"},    {"news", "GEN1"},    {"rec", "GEN2"},   {"sci", "GEN2"},
-    {"soc", "GEN2"},     {"talk", "GEN2"},
-};
-constexpr std::string_view kListings[] = {"PART1", "PART2", "GEN1", "GEN2"};
-constexpr int kHierarchyCount = sizeof kHierarchies / sizeof kHierarchies[0];
 
 // ---- UTF-8 to code page 437 ----
 
@@ -394,7 +379,7 @@ int main(int argc, char** argv) {
         std::sort(section.begin(), section.end(),
                   [](const Group& a, const Group& b) { return nameBefore(a.name, b.name); });
     }
-    for (std::string_view listing : kListings) writeListing(listing, outdir, sections);
+    for (std::string_view listing : kListingNames) writeListing(listing, outdir, sections);
     std::printf(
         "not listed: %d groups of %d other hierarchies, %d excluded, %d unusable names, "
         "%d too long to hand off, %d repeated names\n",

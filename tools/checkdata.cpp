@@ -321,13 +321,13 @@ std::string_view leadingServiceWord(std::string_view text) {
 
 // ---- Hierarchies ----
 
-constexpr std::string_view kHierarchyNames[] = {
-    "alt", "bionet", "bit",  "biz",  "clari", "gnu", "info", "k12", "relcom",
-    "hep", "ieee",   "comp", "misc", "news",  "rec", "sci",  "soc", "talk",
-};
-constexpr std::string_view kHierarchyList =
-    "alt, bionet, bit, biz, clari, gnu, info, k12, relcom, hep, ieee, comp, misc, news, rec, "
-    "sci, soc, talk";
+// "alt, bionet, ..., talk", for messages.
+std::string hierarchyList() {
+    std::string list;
+    for (const Hierarchy& hierarchy : kHierarchies)
+        list += (list.empty() ? "" : ", ") + std::string(hierarchy.name);
+    return list;
+}
 
 // The listing the menu opens for `name` (through its own table), or -1.
 int listingOf(std::string_view name) {
@@ -1310,8 +1310,8 @@ std::string listingLine(int file, int n) {
 }
 
 bool isHierarchyName(std::string_view name) {
-    return std::find(std::begin(kHierarchyNames), std::end(kHierarchyNames), name) !=
-           std::end(kHierarchyNames);
+    return std::any_of(std::begin(kHierarchies), std::end(kHierarchies),
+                       [name](const Hierarchy& hierarchy) { return hierarchy.name == name; });
 }
 
 std::string squeezed(std::string_view text) {
@@ -1432,8 +1432,8 @@ void scanListing(int file) {
             warning(file, n,
                     format("section %s names none of the 18 hierarchies (%.*s): the menu never "
                            "reads it",
-                           quote(l).c_str(), static_cast<int>(kHierarchyList.size()),
-                           kHierarchyList.data()));
+                           quote(l).c_str(), static_cast<int>(hierarchyList().size()),
+                           hierarchyList().c_str()));
             skipping = true;
         } else if (!end && !nearEnd && !isBlank(l)) {
             if (outsideCount++ == 0) outsideFirst = n;
@@ -1660,7 +1660,7 @@ void checkTopic(int n, std::string_view l) {
               format("%s: %s is none of the 18 hierarchy names (%.*s): the menu finds no "
                      "listing for it and shows an empty list",
                      what.c_str(), quote(chosen.prefix).c_str(),
-                     static_cast<int>(kHierarchyList.size()), kHierarchyList.data()));
+                     static_cast<int>(hierarchyList().size()), hierarchyList().c_str()));
         return;
     }
     int file = listingOf(chosen.prefix);

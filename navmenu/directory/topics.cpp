@@ -11,21 +11,6 @@
 
 namespace {
 
-struct Hierarchy {
-    std::string_view name;
-    const char* listing;
-};
-
-// Searched in this order; the comparison is exact, case counting.
-constexpr Hierarchy kHierarchies[] = {
-    {"alt", "PART1"},    {"bionet", "PART1"}, {"bit", "PART1"},  {"biz", "PART1"},
-    {"clari", "PART2"},  {"gnu", "PART2"},    {"info", "PART2"}, {"k12", "PART2"},
-    {"relcom", "PART2"}, {"hep", "PART2"},    {"ieee", "PART2"}, {"comp", "GEN1"},
-    {"misc", "GEN1"},    {"news", "GEN1"},    {"rec", "GEN2"},   {"sci", "GEN2"},
-    {"soc", "GEN2"},     {"talk", "GEN2"},
-};
-static_assert(std::size(kHierarchies) == 18);
-
 constexpr std::string_view kEndLine = "end.";
 
 LineFile readerFile;

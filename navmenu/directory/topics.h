@@ -16,6 +16,23 @@
 
 inline constexpr const char* kReaderFileName = "READER.$$$";
 
+// The 18 top-level hierarchies and the listing that holds each one's section,
+// in the order they are searched (exact names, case counting).
+struct Hierarchy {
+    std::string_view name;
+    std::string_view listing;
+};
+inline constexpr Hierarchy kHierarchies[] = {
+    {"alt", "PART1"},    {"bionet", "PART1"}, {"bit", "PART1"},  {"biz", "PART1"},
+    {"clari", "PART2"},  {"gnu", "PART2"},    {"info", "PART2"}, {"k12", "PART2"},
+    {"relcom", "PART2"}, {"hep", "PART2"},    {"ieee", "PART2"}, {"comp", "GEN1"},
+    {"misc", "GEN1"},    {"news", "GEN1"},    {"rec", "GEN2"},   {"sci", "GEN2"},
+    {"soc", "GEN2"},     {"talk", "GEN2"},
+};
+inline constexpr int kHierarchyCount = sizeof kHierarchies / sizeof kHierarchies[0];
+static_assert(kHierarchyCount == 18);
+inline constexpr std::string_view kListingNames[] = {"PART1", "PART2", "GEN1", "GEN2"};
+
 // Follows "prefix.component/" on a directory line: 17 blanks, DIRECTORY, 11 blanks.
 inline constexpr std::string_view kDirectoryFiller = "                 DIRECTORY           ";
 static_assert(kDirectoryFiller.size() == 37);

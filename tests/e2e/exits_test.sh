@@ -10,28 +10,10 @@ source "$(dirname "$0")/lib.sh"
 navmenu="$BIN_DIR/navmenu"
 [[ -x "$navmenu" ]] || fail "no $navmenu"
 tempfile='TEMPFILE.$$$'
-
-# The example data, cut to what the cases need.
-write_data() {  # directory
-    mkdir -p "$1"
-    printf '%s\r\n' \
-        ' Town Square' \
-        '  -Library' \
-        "$(printf '%24s' '')gopher" \
-        "$(printf '%25s' '')Library catalogue by subject" \
-        '    offers: Books, catalogues and reading rooms' \
-        '+++' \
-        'beginuse' \
-        'comp* ENTIRE LIST OF COMPUTER GROUPS' \
-        'news.announce.newusers Read this first' \
-        'end.' >"$1/sample.txt"
-    printf 'trn\r\n' >"$1/READER.\$\$\$"
-    printf ' Town Square\r\n' >"$1/CURROOM.\$\$\$"
-}
-data_files=$'CURROOM.$$$\nREADER.$$$\nsample.txt'
+data_files=$'CURROOM.$$$\nGEN1\nREADER.$$$\nsample.txt'
 
 start() {  # name
-    write_data "$E2E_WORK/$1.d"
+    e2e_write_example "$E2E_WORK/$1.d"
     e2e_run "$1" "$E2E_WORK/$1.d" "$navmenu"
     e2e_wait_screen "$1" "NEWSGROUPS:"
 }
@@ -83,7 +65,7 @@ exit_prompt() {
 }
 
 exit_error() {
-    write_data "$E2E_WORK/error.d"
+    e2e_write_example "$E2E_WORK/error.d"
     rm "$E2E_WORK/error.d/READER.\$\$\$"
     e2e_run error "$E2E_WORK/error.d" "$navmenu"
     e2e_expect_status error 2

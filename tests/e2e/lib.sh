@@ -195,3 +195,43 @@ e2e_run_recorded() {
         fail "no pipe on $name"
     touch "$go"
 }
+
+# The example directory file, hierarchy listing, READER.$$$ and CURROOM.$$$.
+e2e_write_example() {  # directory
+    mkdir -p "$1"
+    printf '%s\r\n' \
+        ' Town Square' \
+        '  -Library' \
+        "$(printf '%24s' '')gopher" \
+        "$(printf '%25s' '')Library catalogue by subject" \
+        "$(printf '%24s' '')lynx" \
+        "$(printf '%25s' '')Reading room of the library" \
+        '    offers: Books, catalogues and reading rooms' \
+        '  -Post Office' \
+        "$(printf '%24s' '')mail" \
+        "$(printf '%25s' '')Read and send your letters" \
+        '    offers: Your letters' \
+        '+++' \
+        'beginuse' \
+        'comp* ENTIRE LIST OF COMPUTER GROUPS' \
+        'comp.text/ Text processing' \
+        'news.announce.newusers Read this first' \
+        'end.' \
+        ' Harbour' \
+        '  -Library' \
+        '    offers: Branch library at the harbour' \
+        '+++' \
+        'beginuse' \
+        'comp* ENTIRE LIST OF COMPUTER GROUPS' \
+        'end.' >"$1/sample.txt"
+    printf '%s\r\n' \
+        'begincomp' \
+        'comp.ai Artificial intelligence' \
+        'comp.ai.games Programs that play games' \
+        'comp.security Keeping computers safe' \
+        'comp.text Text processing' \
+        'comp.text.misc Other text topics' \
+        'end.' >"$1/GEN1"
+    printf 'trn\r\n' >"$1/READER.\$\$\$"
+    printf ' Town Square\r\n' >"$1/CURROOM.\$\$\$"
+}

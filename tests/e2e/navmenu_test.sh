@@ -12,49 +12,9 @@ navmenu="$BIN_DIR/navmenu"
 [[ -x "$navmenu" ]] || fail "no $navmenu"
 tempfile='TEMPFILE.$$$'
 
-# The example directory file, hierarchy listing, READER.$$$ and CURROOM.$$$.
-write_example() {  # directory
-    mkdir -p "$1"
-    printf '%s\r\n' \
-        ' Town Square' \
-        '  -Library' \
-        "$(printf '%24s' '')gopher" \
-        "$(printf '%25s' '')Library catalogue by subject" \
-        "$(printf '%24s' '')lynx" \
-        "$(printf '%25s' '')Reading room of the library" \
-        '    offers: Books, catalogues and reading rooms' \
-        '  -Post Office' \
-        "$(printf '%24s' '')mail" \
-        "$(printf '%25s' '')Read and send your letters" \
-        '    offers: Your letters' \
-        '+++' \
-        'beginuse' \
-        'comp* ENTIRE LIST OF COMPUTER GROUPS' \
-        'comp.text/ Text processing' \
-        'news.announce.newusers Read this first' \
-        'end.' \
-        ' Harbour' \
-        '  -Library' \
-        '    offers: Branch library at the harbour' \
-        '+++' \
-        'beginuse' \
-        'comp* ENTIRE LIST OF COMPUTER GROUPS' \
-        'end.' >"$1/sample.txt"
-    printf '%s\r\n' \
-        'begincomp' \
-        'comp.ai Artificial intelligence' \
-        'comp.ai.games Programs that play games' \
-        'comp.security Keeping computers safe' \
-        'comp.text Text processing' \
-        'comp.text.misc Other text topics' \
-        'end.' >"$1/GEN1"
-    printf 'trn\r\n' >"$1/READER.\$\$\$"
-    printf ' Town Square\r\n' >"$1/CURROOM.\$\$\$"
-}
-
 # A fresh copy of the example data and the menu started on it.
 start_example() {  # name
-    write_example "$E2E_WORK/$1.d"
+    e2e_write_example "$E2E_WORK/$1.d"
     e2e_run "$1" "$E2E_WORK/$1.d" "$navmenu"
     e2e_wait_screen "$1" "NEWSGROUPS:"
 }
@@ -257,7 +217,7 @@ expect_handoff long "${long_line:0:60}\\r\\n"
 
 # --- a run-time error: READER.$$$ missing --------------------------------------
 
-write_example "$E2E_WORK/error.d"
+e2e_write_example "$E2E_WORK/error.d"
 rm "$E2E_WORK/error.d/READER.\$\$\$"
 e2e_run error "$E2E_WORK/error.d" "$navmenu"
 e2e_expect_status error 2

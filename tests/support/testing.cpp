@@ -83,6 +83,16 @@ std::string crlf(std::initializer_list<std::string_view> lines) {
     return out;
 }
 
+std::string crlf(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const auto& line : lines) out += line + "\r\n";
+    return out;
+}
+
+std::string builtProgram(std::string_view name) {
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / name).string();
+}
+
 int runScripted(std::string_view keys, void (*body)(), std::string* output) {
     static std::string held;  // the console reads the keys while body runs
     held.assign(keys);

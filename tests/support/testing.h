@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Each test runs in a fresh temporary directory, removed afterwards.
 class TempDirTest : public ::testing::Test {
@@ -27,6 +28,10 @@ std::string listDirectory();
 
 // Lines joined with CR LF after each: crlf({"a", "b"}) is "a\r\nb\r\n".
 std::string crlf(std::initializer_list<std::string_view> lines);
+std::string crlf(const std::vector<std::string>& lines);
+
+// A program built into the same directory as the running test.
+std::string builtProgram(std::string_view name);
 
 // Key codes for scripted input: extended keys as kExtended and a scan code.
 extern const std::string kUp, kDown, kLeft, kRight, kPageUp, kPageDown, kHome, kEnd;
