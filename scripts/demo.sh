@@ -2,9 +2,10 @@
 # Runs the menu on the demo data in a scratch directory, then shows what it
 # handed off to the launcher.
 set -u
-build=${1:-build/release}
 top=$(cd "$(dirname "$0")/.." && pwd)
-navmenu="$top/$build/navmenu"
+build=${1:-build/release}
+[[ "$build" == /* ]] || build="$top/$build"
+navmenu="$build/navmenu"
 [ -x "$navmenu" ] || { echo "no $navmenu: run make build first" >&2; exit 1; }
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/navmenu-demo.XXXXXX")

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# The README's commands, run as it gives them: the demo (with keys piped in),
+# setup unattended, buildlistings rebuilding the shipped listings, and the
+# checker on the demo data.
+set -u
+: "${BIN_DIR:?BIN_DIR must name the build directory}" "${SOURCE_DIR:?SOURCE_DIR must name the source tree}"
+work=$(mktemp -d "${TMPDIR:-/tmp}/navmenu-readme.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+cd "$SOURCE_DIR" || fail "no $SOURCE_DIR"
+
+# make demo, with q typed: the menu hands off "logout".
+out=$(printf 'q' | scripts/demo.sh "$BIN_DIR")
+[[ "$out" == *"navmenu ended with status 0."*"  | logout<CR>"* ]] || fail "demo said: $out"
+
+# Running setup unattended.
+(cd "$work" && printf 'jdoe\njdoe@example.net\n5551234\n21c:\\ravlo\n' | "$BIN_DIR/setup") ||
+    fail "setup ended with $?"
+cmp -s "$work/YOURINFO.\$\$\$" <(printf 'jdoe\r\njdoe@example.net\r\n5551234\r\n7E1\r\nc:\\ravlo\r\n') ||
+    fail "YOURINFO.\$\$\$: $(od -c "$work/YOURINFO.\$\$\$")"
+cmp -s "$work/READER.\$\$\$" <(printf 'rn\r\n') || fail "READER.\$\$\$: $(od -c "$work/READER.\$\$\$")"
+
+# Building the listings: the shipped demo listings are what the builder makes.
+mkdir "$work/listings"
+"$BIN_DIR/buildlistings" --exclude data/exclude.txt data/newsgroups/newsgroups.utf8 "$work/listings" \
+    >/dev/null || fail "buildlistings ended with $?"
+for listing in PART1 PART2 GEN1 GEN2; do
+    cmp -s "$work/listings/$listing" "data/demo/$listing" ||
+        fail "data/demo/$listing is not what buildlistings makes (run scripts/build-demo-listings.sh)"
+done
+
+# Checking the data files: the demo data is clean.
+errors=$("$BIN_DIR/checkdata" data/demo 2>&1 >/dev/null) || fail "checkdata ended with $?"
+[[ -z "$errors" ]] || fail "checkdata found: $errors"
+echo "readme: 4 commands checked"
