@@ -60,6 +60,12 @@ void drawFrame(int top, int bottom) {
 
 }  // namespace
 
+void clearArea(int left, int top, int right, int bottom) {
+    setWindow(left, top, right, bottom);
+    clearWindow();
+    setWindow(1, 1, kScreenColumns, kScreenRows);
+}
+
 void drawNewsFrame() {
     drawFrame(kNewsFrameTop, kNewsFrameBottom);
     setTextColor(kBlack);

@@ -17,6 +17,10 @@ inline constexpr int kBlack = 0, kBlue = 1, kGreen = 2, kRed = 4, kMagenta = 5, 
                      kLightBlue = 9, kLightGreen = 10, kLightCyan = 11, kLightRed = 12,
                      kLightMagenta = 13, kYellow = 14, kWhite = 15;
 
+// Blanks the area in the colours in force, through a window of its own; the
+// window is the whole screen again afterwards.
+void clearArea(int left, int top, int right, int bottom);
+
 // The news frame (rows 1-12), " NEWSGROUPS:", "TOPIC:" and the room name from
 // its second character (at most 25) at (53, 6).
 void drawNewsFrame();

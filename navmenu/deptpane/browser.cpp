@@ -39,9 +39,7 @@ void writeMarker(std::string_view marker) {
 }
 
 void drawDepartmentPane() {
-    setWindow(2, 15, 49, 24);
-    clearWindow();
-    setWindow(1, 1, 80, 25);
+    clearArea(2, 15, 49, 24);
     drawDeptFrame();
     updateSelection();
     if (menu.deptFocus) writeMarker("--->");

@@ -20,9 +20,7 @@ void writeMarker(std::string_view marker) {
 }
 
 void drawNewsPane() {
-    setWindow(2, 2, 49, 11);
-    clearWindow();
-    setWindow(1, 1, 80, 25);
+    clearArea(2, 2, 49, 11);
     drawNewsFrame();
     writeMarker("--->");
     showTopicDescription(topicUnderCursor());
