@@ -28,5 +28,15 @@ demo: build
 install: build
 	cmake --install build/release --prefix $(PREFIX)
 
+# Benchmarks: figures beside their references, never a pass or fail on time
+# (bench/README.md). Fails only when a measurement could not be trusted.
+bench:
+	@scripts/deps.sh bench
+	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DNAVMENU_BENCH=ON -DNAVMENU_TESTS=OFF
+	cmake --build build/bench -j $(JOBS)
+	@echo "machine: $$(nproc) cores, load $$(cut -d' ' -f1-3 /proc/loadavg)"
+	@status=0; for b in wire startup loaders memory; do echo; \
+	  build/bench/$${b}_bench || status=1; done; exit $$status
+
 clean:
 	rm -rf build

@@ -6,6 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -57,19 +61,88 @@ void dropTemporary(LineFile& file) {
     failFile(runtimeErrorNumber(host_errno), operation, file.name);
 }
 
-// Reads more bytes into the buffer; false at end of data.
+// Reads more bytes into the buffer; false at end of data. A Ctrl-Z ends the
+// data: the buffer is cut before it and the file is closed at once, so nothing
+// from it on is read and no line has to look for it again.
 bool refill(LineFile& file) {
     file.start = 0;
     file.fill = 0;
-    for (;;) {
+    while (file.fd >= 0) {
         ssize_t got = read(file.fd, file.buffer, sizeof file.buffer);
         if (got > 0) {
+            const void* eof = std::memchr(file.buffer, kCtrlZ, static_cast<size_t>(got));
+            if (eof != nullptr) {
+                got = static_cast<const char*>(eof) - file.buffer;
+                close(file.fd);
+                file.fd = -1;
+            }
             file.fill = static_cast<int>(got);
-            return true;
+            if (got > 0) return true;
+            continue;
         }
         if (got == 0) return false;
         if (errno != EINTR) failWith(file, errno, "readLine");
     }
+    return false;
+}
+
+// The first occurrence of `text` in bytes[0..count), or nullptr. The text's
+// first and last bytes are compared at 16 or 32 places at once and the bytes
+// between them only where both agree, so the search runs at memchr speed
+// wherever that pair of bytes is rare.
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) size_t findBytesAvx2(const char* bytes, size_t count,
+                                                     std::string_view text) {
+    size_t m = text.size(), i = 0;
+    const __m256i first = _mm256_set1_epi8(text[0]);
+    const __m256i last = _mm256_set1_epi8(text[m - 1]);
+    for (; i + m - 1 + 32 <= count; i += 32) {
+        __m256i heads = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i));
+        __m256i tails = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i + m - 1));
+        auto both = static_cast<unsigned>(_mm256_movemask_epi8(
+            _mm256_and_si256(_mm256_cmpeq_epi8(heads, first), _mm256_cmpeq_epi8(tails, last))));
+        for (; both != 0; both &= both - 1) {
+            size_t at = i + static_cast<size_t>(__builtin_ctz(both));
+            if (std::memcmp(bytes + at + 1, text.data() + 1, m - 2) == 0) return at;
+        }
+    }
+    return i;
+}
+
+size_t findBytesSse2(const char* bytes, size_t count, std::string_view text) {
+    size_t m = text.size(), i = 0;
+    const __m128i first = _mm_set1_epi8(text[0]);
+    const __m128i last = _mm_set1_epi8(text[m - 1]);
+    for (; i + m - 1 + 16 <= count; i += 16) {
+        __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        __m128i tails = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + m - 1));
+        auto both = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_and_si128(_mm_cmpeq_epi8(heads, first), _mm_cmpeq_epi8(tails, last))));
+        for (; both != 0; both &= both - 1) {
+            size_t at = i + static_cast<size_t>(__builtin_ctz(both));
+            if (std::memcmp(bytes + at + 1, text.data() + 1, m - 2) == 0) return at;
+        }
+    }
+    return i;
+}
+
+bool haveAvx2() {
+    static const bool have = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+    return have;
+}
+#endif
+
+const char* findBytes(const char* bytes, size_t count, std::string_view text) {
+    size_t m = text.size();
+    if (m == 0 || m > count) return nullptr;
+    if (m == 1) return static_cast<const char*>(std::memchr(bytes, text[0], count));
+    size_t i = 0;
+#if defined(__x86_64__)
+    // Both give the place of the first occurrence, or a place before which none starts.
+    i = haveAvx2() ? findBytesAvx2(bytes, count, text) : findBytesSse2(bytes, count, text);
+    if (i + m <= count && std::memcmp(bytes + i, text.data(), m) == 0) return bytes + i;
+#endif
+    return static_cast<const char*>(memmem(bytes + i, count - i, text.data(), m));
 }
 
 void flush(LineFile& file) {
@@ -191,8 +264,6 @@ int readLineInto(LineFile& file, char* out, int capacity) {
         size_t available = static_cast<size_t>(file.fill - file.start);
         const char* cr = static_cast<const char*>(std::memchr(from, kCR, available));
         size_t span = cr != nullptr ? static_cast<size_t>(cr - from) : available;
-        const char* eof = static_cast<const char*>(std::memchr(from, kCtrlZ, span));
-        if (eof != nullptr) span = static_cast<size_t>(eof - from);
 
         size_t room = static_cast<size_t>(capacity - length);
         size_t take = span < room ? span : room;
@@ -201,11 +272,6 @@ int readLineInto(LineFile& file, char* out, int capacity) {
         any = any || span > 0;
         file.start += static_cast<int>(span);
 
-        if (eof != nullptr) {
-            file.atEnd = true;
-            if (!any) file.pastEnd = true;
-            return length;
-        }
         if (cr != nullptr) {
             ++file.start;
             if (file.start == file.fill && !refill(file)) {
@@ -216,6 +282,23 @@ int readLineInto(LineFile& file, char* out, int capacity) {
             return length;
         }
     }
+}
+
+void skipLinesWithout(LineFile& file, std::string_view text) {
+    if (file.atEnd || text.empty() || file.fill - file.start < 2) return;
+    const char* from = file.buffer + file.start;
+    size_t available = static_cast<size_t>(file.fill - file.start);
+    const char* at = findBytes(from, available, text);
+    // Lines that end before the first occurrence cannot contain the text. Without
+    // one, every whole line can go, but not a CR in the last byte: its LF, if
+    // any, is still to come.
+    const char* until = at != nullptr ? at : file.buffer + file.fill - 1;
+    const char* cr =
+        static_cast<const char*>(memrchr(from, kCR, static_cast<size_t>(until - from)));
+    if (cr == nullptr) return;
+    int next = static_cast<int>(cr - file.buffer) + 1;
+    if (next < file.fill && file.buffer[next] == kLF) ++next;
+    file.start = next;
 }
 
 void writeLine(LineFile& file, std::string_view text) {

@@ -44,6 +44,14 @@ void readLine(LineFile& file, BoundedText<N>& out) {
     out.length = readLineInto(file, out.chars, N);
 }
 
+// Passes over the lines ahead, whole lines held in the buffer only, that do
+// not contain `text` anywhere, so that the next readLine gives the first line
+// that may contain it. A loader that looks for the first line containing a
+// text uses it before each readLine: no line that could match is passed
+// over, and lines are read by the same rules, so the result is the same as
+// reading them one by one; the bytes are searched in bulk instead.
+void skipLinesWithout(LineFile& file, std::string_view text);
+
 // True once a read has found no line left: the empty text it gave is not a
 // line of the file. Loaders use it to end every "read until" loop soundly.
 inline bool endReached(const LineFile& file) { return file.pastEnd; }

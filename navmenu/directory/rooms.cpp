@@ -39,8 +39,8 @@ void loadRoom() {
     menu.entryCount = 0;
     openRead(roomFile, kDirectoryFileName);
     WorkingLine line;
-    std::string_view room = menu.roomName.view();
-    if (readUntil(roomFile, line, [room](std::string_view l) { return containsText(l, room); })) {
+    LineSearch header = startSearch(menu.roomName.view());
+    if (readUntilContaining(roomFile, line, header)) {
         bool taking = false;  // the latest department line got an entry
         for (;;) {
             readLine(roomFile, line);
@@ -61,9 +61,8 @@ void loadDepartment() {
     openRead(departmentFile, kDirectoryFileName);
     WorkingLine line;
     BoundedText<kEntryWidth + 1> own = joinText<kEntryWidth + 1>("-", menu.deptName);
-    std::string_view search = own.view();
-    if (readUntil(departmentFile, line,
-                  [search](std::string_view l) { return containsText(l, search); })) {
+    LineSearch search = startSearch(own.view());
+    if (readUntilContaining(departmentFile, line, search)) {
         bool taking = false;  // the latest service line got an entry
         for (;;) {
             readLine(departmentFile, line);

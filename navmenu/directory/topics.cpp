@@ -46,10 +46,10 @@ bool findSection(LineFile& file, WorkingLine& line) {
 
 // True when `line` holds `filter` followed by a dot or a blank: the same as
 // containing filter + "." or filter + " ", in one pass.
-bool holdsGroupUnder(std::string_view line, std::string_view filter) {
-    for (size_t at = line.find(filter); at != std::string_view::npos;
-         at = line.find(filter, at + 1)) {
-        size_t after = at + filter.size();
+bool holdsGroupUnder(std::string_view line, const LineSearch& filter) {
+    for (size_t at = findIn(filter, line); at != std::string_view::npos;
+         at = findIn(filter, line, at + 1)) {
+        size_t after = at + filter.text.size();
         if (after < line.size() && (line[after] == '.' || line[after] == ' ')) return true;
     }
     return false;
@@ -75,11 +75,10 @@ void loadUseList() {
     menu.topicCount = 0;
     openRead(useListFile, kDirectoryFileName);
     WorkingLine line;
-    std::string_view room = menu.roomName.view();
-    if (readUntil(useListFile, line,
-                  [room](std::string_view l) { return containsText(l, room); }) &&
-        readUntil(useListFile, line,
-                  [](std::string_view l) { return containsText(l, "beginuse"); })) {
+    LineSearch header = startSearch(menu.roomName.view());
+    LineSearch start = startSearch("beginuse");
+    if (readUntilContaining(useListFile, line, header) &&
+        readUntilContaining(useListFile, line, start)) {
         for (;;) {
             readLine(useListFile, line);
             if (endReached(useListFile)) break;
@@ -132,8 +131,11 @@ void loadSubHierarchy() {
         for (;;) {
             readLine(subHierarchyFile, line);
             if (endReached(subHierarchyFile)) break;
-            for (int i = 0; i < line.length; ++i)
-                if (line.chars[i] == '\t') line.chars[i] = ' ';
+            char* end = line.chars + line.length;
+            for (char* tab = line.chars;
+                 (tab = static_cast<char*>(
+                      std::memchr(tab, '\t', static_cast<size_t>(end - tab)))) != nullptr;)
+                *tab++ = ' ';
             if (line == kEndLine) {
                 addEndLine(line);
                 closeFile(subHierarchyFile);
@@ -162,7 +164,7 @@ void loadGroupListing() {
     }
     WorkingLine line;
     if (findSection(groupListingFile, line)) {
-        std::string_view filter = menu.command.view();
+        LineSearch filter = startSearch(menu.command.view());
         for (;;) {
             readLine(groupListingFile, line);
             if (endReached(groupListingFile)) break;
