@@ -211,6 +211,9 @@ void setMode(Vt& vt, bool isPrivate, const std::vector<int>& p, bool on) {
             case 7:
                 vt.autoWrap = on;
                 break;
+            case 25:
+                vt.cursorShown = on;
+                break;
             case 6:
                 vt.originMode = on;
                 s.row = on ? vt.top : 0;

@@ -46,6 +46,7 @@ struct Vt {
     bool insertMode = false;   // IRM
     bool originMode = false;   // DECOM
     bool lineDrawing = false;  // G0 is the DEC special graphics set
+    bool cursorShown = true;   // DECTCEM
     int top = 0, bottom = 0;   // scroll region, inclusive
     int savedRow = 0, savedColumn = 0;
     VtPen savedPen;

@@ -179,7 +179,9 @@ int main(int argc, char** argv) {
     long differing = 0;
     for (size_t i = 0; i < repainted.cells.size(); ++i)
         if (!(repainted.cells[i] == incremental.cells[i])) ++differing;
-    bool cursorSame = repainted.row == incremental.row && repainted.column == incremental.column;
+    // A hidden cursor stands wherever the last update left it.
+    bool cursorSame = !program.vt.cursorShown ||
+                      (repainted.row == incremental.row && repainted.column == incremental.column);
 
     sendKeys(program, "q");
     int status = finishProgram(program);

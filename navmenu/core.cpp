@@ -9,13 +9,15 @@
 #include "newspane/browser.h"
 #include "screen.h"
 
-MenuState menu;
+// Constant-initialised: the record's pages are untouched until a load fills
+// them, so start-up does not pay for the 32,000 topic lines.
+constinit MenuState menu;
 
 void resetMenuState() { new (&menu) MenuState{}; }  // in place: the record is large
 
 void runMenu() {
-    resetMenuState();
     startConsole();
+    showCursor(false);  // the marker is the menu's cursor
     setWindow(1, 1, 80, 25);
     clearWindow();
     loadReader();  // before anything is drawn: a missing file ends on the cleared screen

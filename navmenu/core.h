@@ -56,7 +56,8 @@ struct MenuState {
 
 extern MenuState menu;
 
-// Puts every field back to its zero, false or empty start.
+// Puts every field back to its zero, false or empty start, as the program
+// finds it (for tests that run the menu more than once in one process).
 void resetMenuState();
 
 // Sets the console up, reads READER.$$$, CURROOM.$$$ and the room, draws both

@@ -14,7 +14,7 @@ struct BoundedText {
     static_assert(N > 0 && N <= kJoinLimit);
     static constexpr int capacity = N;
 
-    char chars[N];  // only the first `length` are meaningful
+    char chars[N] = {};  // only the first `length` are meaningful
     int length = 0;
 
     BoundedText() = default;

@@ -141,6 +141,8 @@ void newLine() {
     }
 }
 
+void showCursor(bool shown) { screen.cursorShown = shown; }
+
 int readKey() {
     checkBreak();
     backend->present();
@@ -155,6 +157,8 @@ int readConsoleLineInto(char* out, int keep) {
     constexpr int kTypedMax = 255;
     unsigned char typed[kTypedMax];
     int length = 0;
+    bool cursorWasShown = screen.cursorShown;
+    screen.cursorShown = true;  // the user must see where the typing goes
     for (;;) {
         int key = readKey();
         if (key == kExtended) {
@@ -178,6 +182,7 @@ int readConsoleLineInto(char* out, int keep) {
             writeChar(static_cast<unsigned char>(key));
         }
     }
+    screen.cursorShown = cursorWasShown;
     int kept = length < keep ? length : keep;
     for (int i = 0; i < kept; ++i) out[i] = static_cast<char>(typed[i]);
     return kept;

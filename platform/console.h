@@ -52,6 +52,7 @@ struct Screen {
     int left = 1, top = 1, right = kScreenColumns, bottom = kScreenRows;  // window
     int column = 1, row = 1;  // cursor, screen coordinates, always in the window
     int fore = kDefaultColor, back = kDefaultColor;  // colours in force
+    bool cursorShown = true;  // the terminal shows its cursor at (column, row)
 };
 
 // The one truth of what the screen shows.
@@ -82,6 +83,11 @@ void writeChar(unsigned char code);
 // Cursor to column 1 of the next line; below the window's last row the
 // window scrolls up one line and the new line is blank in the current colours.
 void newLine();
+
+// Shows or hides the terminal's cursor. Hidden, it is never moved back to
+// the model's cursor, which saves bytes on every update; line input shows it
+// while it lasts.
+void showCursor(bool shown);
 
 // One key, no echo. An extended key gives kExtended, then its scan code on
 // the next call. Ctrl-C ends the program ("^C", status 255); end of input

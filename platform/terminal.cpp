@@ -118,6 +118,7 @@ struct Terminal {
     bool unicodeFits[256] = {};   // the glyph is one column wide in this locale
     Cell shown[kScreenRows][kScreenColumns] = {};  // what stdscr holds of the model
     bool shownValid = false;                       // false: push every cell, repaint all
+    bool cursorShown = true;                       // the cursor as last presented
     bool tooSmall = false;                         // the size notice is shown instead of the model
     int noticeLines = 0, noticeColumns = 0;        // the size the notice names
 };
@@ -213,6 +214,7 @@ void sendDirect(const char* capability) {
 // make sure neither endwin nor a resume enters or leaves it again.
 void stayOnNormalScreen() {
     wrefresh(stdscr);
+    wrefresh(stdscr);  // the library's first update without a clear allocates: now, not later
     char* enter = tigetstr("smcup");
     char* leave = tigetstr("rmcup");
     sendDirect(leave);
@@ -274,7 +276,12 @@ void presentTerminal() {
         }
     }
     tty.shownValid = true;
-    wmove(stdscr, screen.row - 1, screen.column - 1);
+    if (screen.cursorShown != tty.cursorShown) {
+        tty.cursorShown = screen.cursorShown;
+        curs_set(tty.cursorShown ? 1 : 0);
+        leaveok(stdscr, tty.cursorShown ? FALSE : TRUE);
+    }
+    if (tty.cursorShown) wmove(stdscr, screen.row - 1, screen.column - 1);
     wrefresh(stdscr);
 }
 
@@ -468,6 +475,13 @@ const ConsoleBackend* startTerminalBackend() {
         tty.colour = true;
         tty.defaultColours = use_default_colors() == OK;
         tty.brightColours = COLORS >= 16;
+    }
+    // Every pair made now, where the terminal has room for them all, so that
+    // no later frame has to allocate one.
+    int lastFore = tty.brightColours ? 15 : 7;
+    if (tty.colour && (lastFore + 2) * 9 < COLOR_PAIRS) {
+        for (short fore = tty.defaultColours ? -1 : 0; fore <= lastFore; ++fore)
+            for (short back = tty.defaultColours ? -1 : 0; back <= 7; ++back) pairFor(fore, back);
     }
     curs_set(1);
     stayOnNormalScreen();
