@@ -1,5 +1,8 @@
 #include "linefile.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "testing.h"
 
 namespace {
@@ -137,6 +140,19 @@ TEST_F(LineFileTest, FailedOperationsGiveRuntimeErrors) {
         EXPECT_EQ(runScripted("", c.body, &output), c.status) << c.what;
         EXPECT_EQ(output, c.message) << c.what;
     }
+}
+
+TEST_F(LineFileTest, ReadOnlyDirectoryRefusesTheWriteAndKeepsTheOldFile) {
+    if (geteuid() == 0) GTEST_SKIP() << "root writes into a read-only directory";
+    writeFile("TEMPFILE.$$$", "old\r\n");
+    chmod(".", 0555);
+    std::string output;
+    int status = runScripted("", [] { static LineFile f; openWrite(f, "TEMPFILE.$$$"); }, &output);
+    chmod(".", 0755);
+    EXPECT_EQ(status, 5);
+    EXPECT_EQ(output, "Runtime error 005 at openWrite TEMPFILE.$$$.\n");
+    EXPECT_EQ(readFile("TEMPFILE.$$$"), "old\r\n");
+    EXPECT_EQ(listDirectory(), "TEMPFILE.$$$\n");
 }
 
 TEST_F(LineFileTest, ErrnoMapping) {
