@@ -33,12 +33,6 @@ protected:
     }
 };
 
-std::string repeat(const std::string& keys, int times) {
-    std::string out;
-    for (int i = 0; i < times; ++i) out += keys;
-    return out;
-}
-
 TEST_F(DeptPaneTest, CursorAndPages) {
     writeManyRoom(11, 0);
     struct Case {

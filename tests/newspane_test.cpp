@@ -28,12 +28,6 @@ protected:
     }
 };
 
-std::string repeat(const std::string& keys, int times) {
-    std::string out;
-    for (int i = 0; i < times; ++i) out += keys;
-    return out;
-}
-
 TEST_F(NewsPaneTest, CursorAndPages) {
     writeBigRoom(25);  // pages of 10, 10 and 5 topics
     struct Case {

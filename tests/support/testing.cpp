@@ -28,6 +28,12 @@ const std::string kUp{'\0', char(kScanUp)}, kDown{'\0', char(kScanDown)},
     kPageUp{'\0', char(kScanPageUp)}, kPageDown{'\0', char(kScanPageDown)},
     kHome{'\0', char(kScanHome)}, kEnd{'\0', char(kScanEnd)};
 
+std::string repeat(const std::string& keys, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += keys;
+    return out;
+}
+
 void TempDirTest::SetUp() {
     previous = std::filesystem::current_path();
     std::string pattern = (std::filesystem::temp_directory_path() / "navmenu-test-XXXXXX").string();

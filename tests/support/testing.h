@@ -36,6 +36,8 @@ std::string builtProgram(std::string_view name);
 // Key codes for scripted input: extended keys as kExtended and a scan code.
 extern const std::string kUp, kDown, kLeft, kRight, kPageUp, kPageDown, kHome, kEnd;
 inline const std::string kTab = "\t";
+// `keys` typed `times` times over.
+std::string repeat(const std::string& keys, int times);
 inline const std::string kEnter = "\r";
 
 // Runs `body` on the scripted console with `keys`; returns the exit status it
