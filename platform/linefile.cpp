@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #if defined(__x86_64__)
@@ -37,15 +38,24 @@ void resolveName(const char* name, char (&path)[kFileNameMax]) {
     copyName(path, name);
     struct stat info;
     if (lstat(name, &info) == 0 || std::strchr(name, '/') != nullptr) return;
-    DIR* dir = opendir(".");
-    if (dir == nullptr) return;
-    while (dirent* entry = readdir(dir)) {
-        if (strcasecmp(entry->d_name, name) == 0) {
-            copyName(path, entry->d_name);
-            break;
+    // The directory read straight into a fixed buffer: opendir would allocate.
+    int dir = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return;
+    alignas(dirent64) static char entries[8192];
+    for (;;) {
+        long got = syscall(SYS_getdents64, dir, entries, sizeof entries);
+        if (got <= 0) break;
+        for (long at = 0; at < got;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
+            if (strcasecmp(entry->d_name, name) == 0) {
+                copyName(path, entry->d_name);
+                close(dir);
+                return;
+            }
+            at += entry->d_reclen;
         }
     }
-    closedir(dir);
+    close(dir);
 }
 
 void dropTemporary(LineFile& file) {
