@@ -2,6 +2,8 @@
 # everything and runs every test. Both install what is missing first.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
+FUZZ_RUNS ?= 10000000
+FUZZ_SMOKE_SECONDS ?= 20
 
 .PHONY: all test demo bench fuzz deps build clean
 
@@ -18,6 +20,7 @@ test: deps
 	cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DNAVMENU_SANITIZE=ON -DNAVMENU_WERROR=ON
 	cmake --build build/test -j $(JOBS)
 	cd build/test && ctest --output-on-failure -j $(JOBS)
+	scripts/fuzz.sh --seconds $(FUZZ_SMOKE_SECONDS)
 
 demo: build
 	@scripts/demo.sh build/release
@@ -27,6 +30,10 @@ demo: build
 .PHONY: install
 install: build
 	cmake --install build/release --prefix $(PREFIX)
+
+# Every fuzz target in turn for FUZZ_RUNS executions (clang, in build/fuzz).
+fuzz:
+	scripts/fuzz.sh --runs $(FUZZ_RUNS)
 
 # Benchmarks: figures beside their references, never a pass or fail on time
 # (bench/README.md). Fails only when a measurement could not be trusted.
