@@ -14,10 +14,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-
-#include "console.h"
 
 namespace {
 
@@ -25,7 +22,6 @@ constexpr char kCR = 13;
 constexpr char kLF = 10;
 constexpr char kCtrlZ = 26;
 
-ProgramEndHook endHook = nullptr;
 LineFile* fileBeingWritten = nullptr;  // dropped if the program ends before close
 
 void copyName(char (&to)[kFileNameMax], const char* from) {
@@ -180,39 +176,32 @@ void put(LineFile& file, const char* bytes, size_t count) {
 
 }  // namespace
 
+void dropFileBeingWritten() {
+    if (fileBeingWritten != nullptr) dropTemporary(*fileBeingWritten);
+}
+
 int runtimeErrorNumber(int host_errno) {
     switch (host_errno) {
-        case ENOENT: return 2;
+        case ENOENT:
+            return 2;
         case ENOTDIR:
         case ENAMETOOLONG:
-        case ELOOP: return 3;
+        case ELOOP:
+            return 3;
         case EMFILE:
-        case ENFILE: return 4;
+        case ENFILE:
+            return 4;
         case ENOSPC:
         case EFBIG:
-        case EDQUOT: return 101;
+        case EDQUOT:
+            return 101;
         case EIO:
         case ENXIO:
-        case ENODEV: return 152;
-        default: return 5;  // EACCES, EPERM, EISDIR, EROFS and the rest: access denied
+        case ENODEV:
+            return 152;
+        default:
+            return 5;  // EACCES, EPERM, EISDIR, EROFS and the rest: access denied
     }
-}
-
-void setProgramEndHook(ProgramEndHook hook) { endHook = hook; }
-
-void endProgram(int status) {
-    if (fileBeingWritten != nullptr) dropTemporary(*fileBeingWritten);
-    stopConsole();
-    std::fflush(stdout);
-    if (endHook != nullptr) endHook(status);
-    std::_Exit(status);
-}
-
-void failFile(int error, const char* operation, const char* name) {
-    if (fileBeingWritten != nullptr) dropTemporary(*fileBeingWritten);
-    stopConsole();  // restore first, then speak
-    std::printf("Runtime error %03d at %s %s.\n", error, operation, name);
-    endProgram(error);
 }
 
 void openRead(LineFile& file, const char* name) {
@@ -325,7 +314,8 @@ void closeFile(LineFile& file) {
         return;
     }
     flush(file);
-    if (fsync(file.fd) != 0 && errno != EINVAL && errno != EROFS) failWith(file, errno, "closeFile");
+    if (fsync(file.fd) != 0 && errno != EINVAL && errno != EROFS)
+        failWith(file, errno, "closeFile");
     if (close(file.fd) != 0) {
         file.fd = -1;
         failWith(file, errno, "closeFile");

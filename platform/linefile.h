@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "boundedtext.h"
+#include "programend.h"
 
 inline constexpr int kLineFileBuffer = 64 * 1024;
 inline constexpr int kFileNameMax = 256;
@@ -13,12 +14,12 @@ inline constexpr int kFileNameMax = 256;
 struct LineFile {
     int fd = -1;
     bool writing = false;
-    bool atEnd = false;     // end of data or Ctrl-Z seen: no more lines
-    bool pastEnd = false;   // a read found no line left
-    int start = 0;          // next unread byte in buffer (reading)
-    int fill = 0;           // bytes held in buffer
-    char name[kFileNameMax] = {};      // the name the program uses, for messages
-    char path[kFileNameMax] = {};      // the name on disk (case may differ)
+    bool atEnd = false;                     // end of data or Ctrl-Z seen: no more lines
+    bool pastEnd = false;                   // a read found no line left
+    int start = 0;                          // next unread byte in buffer (reading)
+    int fill = 0;                           // bytes held in buffer
+    char name[kFileNameMax] = {};           // the name the program uses, for messages
+    char path[kFileNameMax] = {};           // the name on disk (case may differ)
     char tempPath[kFileNameMax + 16] = {};  // being written, renamed on close
     char buffer[kLineFileBuffer];
 };
@@ -63,21 +64,11 @@ void writeLine(LineFile& file, std::string_view text);
 // place of the old one.
 void closeFile(LineFile& file);
 
-// Ends the program with `status`: the console is given back first. A file
-// still being written is dropped (its temporary removed), never put in place.
-[[noreturn]] void endProgram(int status);
-
-// Ends the program after a failed file operation: the console is given back,
-// then "Runtime error NNN at OPERATION NAME." goes to standard output and NNN
-// is the exit status.
-[[noreturn]] void failFile(int error, const char* operation, const char* name);
-
 // The run-time error number for a host errno: not found 2, not a directory 3,
 // too many open files 4, permission / is a directory / read-only 5, disk full
 // or file too large 101, device not ready 152.
 int runtimeErrorNumber(int host_errno);
 
-// Tests replace how the program ends: the hook is called instead of exit and
-// must not return (it throws). nullptr restores the real exit.
-using ProgramEndHook = void (*)(int status);
-void setProgramEndHook(ProgramEndHook hook);
+// A file still being written is dropped (its temporary removed), never put
+// in place: the program is ending.
+void dropFileBeingWritten();

@@ -1,107 +1,30 @@
-// The two backends for real input: the terminal one shows the model with
-// ncursesw on the terminal's normal screen; the piped one shows nothing. Both
-// read standard input themselves, through one key decoder, so a script and a
-// person typing give the same codes.
-//
-// Signals only set flags and write a byte to a pipe that the key wait also
-// watches; the key wait acts on them. A hang-up or a terminal read that fails
-// marks the terminal gone: nothing more is written to it.
+// The terminal backend: shows the model with ncursesw on the terminal's
+// normal screen and reads keys through the shared key wait. A hang-up or a
+// terminal read that fails marks the terminal gone: nothing more is written.
 #define NCURSES_WIDECHAR 1
+
+#include "terminal.h"
 
 #include <curses.h>
 #include <fcntl.h>
-#include <langinfo.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <term.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
-#include <iterator>
 
 #include "backend.h"
 #include "console.h"
 #include "cp437.h"
-#include "keys.h"
-#include "linefile.h"
+#include "keywait.h"
+#include "signals.h"
 
 namespace {
-
-// ---- signals -------------------------------------------------------------
-
-int signalPipe[2] = {-1, -1};
-volatile std::sig_atomic_t hangUpSeen = 0;
-volatile std::sig_atomic_t terminateSeen = 0;
-volatile std::sig_atomic_t quitSeen = 0;
-volatile std::sig_atomic_t resizeSeen = 0;
-volatile std::sig_atomic_t suspendSeen = 0;
-volatile std::sig_atomic_t continueSeen = 0;
-
-// The signals caught, each with its flag; the last three only on a terminal.
-// SIGQUIT too: Ctrl-\ is one keystroke, and its default end would leave the
-// terminal in the program's modes.
-struct Caught {
-    int number;
-    volatile std::sig_atomic_t* seen;
-};
-const Caught kCaught[] = {
-    {SIGINT, &breakPending},  {SIGHUP, &hangUpSeen},   {SIGTERM, &terminateSeen},
-    {SIGQUIT, &quitSeen},     {SIGWINCH, &resizeSeen}, {SIGTSTP, &suspendSeen},
-    {SIGCONT, &continueSeen},
-};
-constexpr int kCaughtAlways = 4;
-
-void noteSignal(int number) {
-    int saved = errno;
-    for (const Caught& caught : kCaught)
-        if (caught.number == number) *caught.seen = 1;
-    unsigned char byte = static_cast<unsigned char>(number);
-    ssize_t ignored = write(signalPipe[1], &byte, 1);  // full pipe: a wake-up is pending anyway
-    (void)ignored;
-    errno = saved;
-}
-
-// A signal the invoking shell set to be ignored (nohup, a background job)
-// stays ignored.
-void catchSignal(int number) {
-    struct sigaction action = {};
-    sigaction(number, nullptr, &action);
-    if (action.sa_handler == SIG_IGN) return;
-    action = {};
-    action.sa_handler = noteSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(number, &action, nullptr);
-}
-
-// Before newterm, so that ncurses leaves these signals to us.
-void catchSignals(bool terminal) {
-    if (signalPipe[0] < 0 && pipe(signalPipe) == 0) {
-        for (int fd : signalPipe) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-        for (int fd : signalPipe) fcntl(fd, F_SETFD, FD_CLOEXEC);
-    }
-    int count = terminal ? static_cast<int>(std::size(kCaught)) : kCaughtAlways;
-    for (int i = 0; i < count; ++i) catchSignal(kCaught[i].number);
-}
-
-void drainSignalPipe() {
-    unsigned char bytes[32];
-    while (read(signalPipe[0], bytes, sizeof bytes) > 0) {
-    }
-}
-
-bool localeIsUtf8() {
-    std::setlocale(LC_CTYPE, "");
-    return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-}
-
-// ---- the terminal --------------------------------------------------------
 
 struct Terminal {
     bool active = false;          // taken over and not yet given back
@@ -313,126 +236,7 @@ void stopTerminal() {
         sendDirect(tiparm(moveCursor, screen.row - 1, screen.column - 1));
 }
 
-// Ctrl-Z: the terminal goes back to the shell until the job is continued.
-void suspendTerminal() {
-    endwin();
-    raise(SIGSTOP);
-    continueSeen = 0;
-    takeNewSize();
-    redrawAll();  // the first refresh after endwin takes the terminal again
-}
-
-// ---- the key wait, shared by both backends -------------------------------
-
-KeyDecoder decoder;
-bool onTerminal = false;
-bool inputEnded = false;
-constexpr int kQueueMax = 256;
-unsigned char queue[kQueueMax];
-int queueStart = 0, queueEnd = 0;
-
-// Queues a decoded key; while the terminal is too small only Ctrl-C counts.
-void queueCodes(const unsigned char* codes, int count) {
-    bool ignoring = onTerminal && tty.tooSmall;
-    for (int i = 0; i < count; ++i) {
-        if (ignoring && codes[i] != kKeyBreak) {
-            if (codes[i] == kExtended) ++i;
-            continue;
-        }
-        if (queueEnd < kQueueMax) queue[queueEnd++] = codes[i];
-    }
-}
-
-void endOfInput() {
-    unsigned char codes[kMaxKeyCodes];
-    queueCodes(codes, decodeKeyPause(decoder, codes));
-    inputEnded = true;
-    if (!onTerminal) return;
-    // A terminal that gives end of input has hung up, whether or not the
-    // SIGHUP reaches us (it goes to the session's leader): the line dropped.
-    tty.gone = true;
-    hangUpSeen = 1;
-}
-
-void actOnSignals() {
-    if (hangUpSeen) {
-        if (onTerminal) tty.gone = true;
-        endProgram(kStatusHangUp);
-    }
-    if (terminateSeen) endProgram(kStatusTerminated);
-    if (quitSeen) endProgram(kStatusQuit);
-    if (!onTerminal) return;
-    if (suspendSeen) {
-        suspendSeen = 0;
-        suspendTerminal();
-    }
-    if (continueSeen) {  // stopped by someone else: the shell may have reset the modes
-        continueSeen = 0;
-        reset_prog_mode();
-        takeNewSize();
-        redrawAll();
-    }
-    if (resizeSeen) {
-        resizeSeen = 0;
-        takeNewSize();
-        redrawAll();
-    }
-}
-
-int nextDecodedKey() {
-    for (;;) {
-        actOnSignals();
-        if (breakPending) return kKeyBreak;
-        if (queueStart < queueEnd) {
-            int code = queue[queueStart++];
-            if (queueStart == queueEnd) queueStart = queueEnd = 0;
-            return code;
-        }
-        if (inputEnded) return -1;
-
-        pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {signalPipe[0], POLLIN, 0}};
-        int ready = poll(watched, signalPipe[0] >= 0 ? 2 : 1, keyWaitTimeout(decoder));
-        if (ready < 0) {
-            if (errno == EINTR || errno == EAGAIN) continue;
-            endOfInput();
-            continue;
-        }
-        if (ready == 0) {  // nothing more came: a lone ESC is the ESC key
-            unsigned char codes[kMaxKeyCodes];
-            queueCodes(codes, decodeKeyPause(decoder, codes));
-            continue;
-        }
-        if (watched[1].revents != 0) drainSignalPipe();
-        if (watched[0].revents == 0) continue;
-
-        // At most what the queue can take, whatever the bytes decode to.
-        unsigned char bytes[kQueueMax / kMaxKeyCodes];
-        ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
-        if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        if (count <= 0) {
-            endOfInput();
-            continue;
-        }
-        for (ssize_t i = 0; i < count; ++i) {
-            unsigned char codes[kMaxKeyCodes];
-            queueCodes(codes, decodeKeyByte(decoder, bytes[i], codes));
-        }
-    }
-}
-
-void presentNothing() {}
-void stopNothing() {}
-
-constexpr ConsoleBackend pipedBackend = {presentNothing, nextDecodedKey, stopNothing};
 constexpr ConsoleBackend terminalBackend = {presentTerminal, nextDecodedKey, stopTerminal};
-
-void startReading(bool terminal, bool utf8) {
-    startKeyDecoder(decoder, utf8);
-    onTerminal = terminal;
-    inputEnded = false;
-    queueStart = queueEnd = 0;
-    catchSignals(terminal);
-}
 
 SCREEN* openScreen() {
     SCREEN* opened = newterm(nullptr, tty.out, stdin);
@@ -442,9 +246,27 @@ SCREEN* openScreen() {
 
 }  // namespace
 
-const ConsoleBackend* startPipedBackend() {
-    startReading(false, localeIsUtf8());
-    return &pipedBackend;
+bool terminalTooSmall() { return tty.tooSmall; }
+
+void markTerminalGone() { tty.gone = true; }
+
+void suspendTerminal() {
+    endwin();
+    raise(SIGSTOP);
+    continueSeen = 0;
+    takeNewSize();
+    redrawAll();  // the first refresh after endwin takes the terminal again
+}
+
+void resumeTerminal() {
+    reset_prog_mode();
+    takeNewSize();
+    redrawAll();
+}
+
+void resizeTerminal() {
+    takeNewSize();
+    redrawAll();
 }
 
 const ConsoleBackend* startTerminalBackend() {
@@ -455,10 +277,9 @@ const ConsoleBackend* startTerminalBackend() {
     if (tty.fd < 0) return startPipedBackend();
     tty.out = tty.fd == STDOUT_FILENO ? stdout : fdopen(tty.fd, "w");
     tcgetattr(tty.fd, &tty.found);
-    startReading(true, utf8);
+    startKeyWait(true, utf8);
     if (tty.out == nullptr || openScreen() == nullptr) {
-        onTerminal = false;
-        return &pipedBackend;
+        return startPipedBackend();
     }
     tty.active = true;
     tty.gone = false;

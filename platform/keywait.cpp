@@ -1,0 +1,127 @@
+#include "keywait.h"
+
+#include <langinfo.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+
+#include "backend.h"
+#include "console.h"
+#include "keys.h"
+#include "linefile.h"
+#include "signals.h"
+#include "terminal.h"
+
+namespace {
+
+KeyDecoder decoder;
+bool onTerminal = false;
+bool inputEnded = false;
+constexpr int kQueueMax = 256;
+unsigned char queue[kQueueMax];
+int queueStart = 0, queueEnd = 0;
+
+// Queues a decoded key; while the terminal is too small only Ctrl-C counts.
+void queueCodes(const unsigned char* codes, int count) {
+    bool ignoring = onTerminal && terminalTooSmall();
+    for (int i = 0; i < count; ++i) {
+        if (ignoring && codes[i] != kKeyBreak) {
+            if (codes[i] == kExtended) ++i;
+            continue;
+        }
+        if (queueEnd < kQueueMax) queue[queueEnd++] = codes[i];
+    }
+}
+
+void endOfInput() {
+    unsigned char codes[kMaxKeyCodes];
+    queueCodes(codes, decodeKeyPause(decoder, codes));
+    inputEnded = true;
+    if (!onTerminal) return;
+    // A terminal that gives end of input has hung up, whether or not the
+    // SIGHUP reaches us (it goes to the session's leader): the line dropped.
+    markTerminalGone();
+    hangUpSeen = 1;
+}
+
+void actOnSignals() {
+    if (hangUpSeen) {
+        if (onTerminal) markTerminalGone();
+        endProgram(kStatusHangUp);
+    }
+    if (terminateSeen) endProgram(kStatusTerminated);
+    if (quitSeen) endProgram(kStatusQuit);
+    if (!onTerminal) return;
+    if (suspendSeen) {
+        suspendSeen = 0;
+        suspendTerminal();
+    }
+    if (continueSeen) {
+        continueSeen = 0;
+        resumeTerminal();
+    }
+    if (resizeSeen) {
+        resizeSeen = 0;
+        resizeTerminal();
+    }
+}
+
+}  // namespace
+
+bool localeIsUtf8() {
+    std::setlocale(LC_CTYPE, "");
+    return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+}
+
+void startKeyWait(bool terminal, bool utf8) {
+    startKeyDecoder(decoder, utf8);
+    onTerminal = terminal;
+    inputEnded = false;
+    queueStart = queueEnd = 0;
+    catchSignals(terminal);
+}
+
+int nextDecodedKey() {
+    for (;;) {
+        actOnSignals();
+        if (breakPending) return kKeyBreak;
+        if (queueStart < queueEnd) {
+            int code = queue[queueStart++];
+            if (queueStart == queueEnd) queueStart = queueEnd = 0;
+            return code;
+        }
+        if (inputEnded) return -1;
+
+        int wakeFd = signalWakeFd();
+        pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+        int ready = poll(watched, wakeFd >= 0 ? 2 : 1, keyWaitTimeout(decoder));
+        if (ready < 0) {
+            if (errno == EINTR || errno == EAGAIN) continue;
+            endOfInput();
+            continue;
+        }
+        if (ready == 0) {  // nothing more came: a lone ESC is the ESC key
+            unsigned char codes[kMaxKeyCodes];
+            queueCodes(codes, decodeKeyPause(decoder, codes));
+            continue;
+        }
+        if (watched[1].revents != 0) drainSignalPipe();
+        if (watched[0].revents == 0) continue;
+
+        // At most what the queue can take, whatever the bytes decode to.
+        unsigned char bytes[kQueueMax / kMaxKeyCodes];
+        ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
+        if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (count <= 0) {
+            endOfInput();
+            continue;
+        }
+        for (ssize_t i = 0; i < count; ++i) {
+            unsigned char codes[kMaxKeyCodes];
+            queueCodes(codes, decodeKeyByte(decoder, bytes[i], codes));
+        }
+    }
+}

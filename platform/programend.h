@@ -1,0 +1,16 @@
+// The program's end: every way out gives the console back first.
+#pragma once
+
+// Ends the program with `status`: the console is given back first. A file
+// still being written is dropped (its temporary removed), never put in place.
+[[noreturn]] void endProgram(int status);
+
+// Ends the program after a failed file operation: the console is given back,
+// then "Runtime error NNN at OPERATION NAME." goes to standard output and NNN
+// is the exit status.
+[[noreturn]] void failFile(int error, const char* operation, const char* name);
+
+// Tests replace how the program ends: the hook is called instead of exit and
+// must not return (it throws). nullptr restores the real exit.
+using ProgramEndHook = void (*)(int status);
+void setProgramEndHook(ProgramEndHook hook);
