@@ -16,7 +16,8 @@ build: deps
 	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DNAVMENU_TESTS=OFF
 	cmake --build build/release -j $(JOBS)
 
-test: deps
+test:
+	@scripts/deps.sh test
 	cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DNAVMENU_SANITIZE=ON -DNAVMENU_WERROR=ON
 	cmake --build build/test -j $(JOBS)
 	cd build/test && ctest --output-on-failure -j $(JOBS)

@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
 # Checks the system packages the build needs and installs a missing one with
 # apt-get when running as root; otherwise stops and names it.
+#
+#   scripts/deps.sh [base | test | deb | bench | fuzz]
+#
+# base: building and the tests' own tools; test: also a news server (inn2) and
+# the packaging tools, which tests start and run; deb: the packaging tools.
 set -euo pipefail
 
 # package : a file that shows it is installed
@@ -28,7 +33,16 @@ fuzzer_links() {
   return $ok
 }
 
+packaging=(
+  "dpkg-dev:/usr/bin/dpkg-buildpackage"
+  "debhelper:/usr/bin/dh"
+  "fakeroot:/usr/bin/fakeroot"
+  "lintian:/usr/bin/lintian"
+)
+
 case "${1:-base}" in
+  test) need+=("${packaging[@]}" "inn2:/usr/lib/news/bin/innd") ;;
+  deb) need+=("${packaging[@]}") ;;
   bench) need+=("libbenchmark-dev:/usr/include/benchmark/benchmark.h") ;;
   fuzz)
     need+=("clang:/usr/bin/clang++")
@@ -48,7 +62,16 @@ if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
   echo "installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
-  apt-get install -y -qq "${missing[@]}" >/dev/null
+  if ! apt-get install -y -qq "${missing[@]}" >/dev/null; then
+    # inn2's configuration step stops when the host name has no domain; with
+    # one set in its inn.conf the step goes through.
+    conf=/etc/news/inn.conf
+    [ -f "$conf" ] && ! grep -qE '^domain:[[:space:]]*[^[:space:]]' "$conf" || exit 1
+    echo "inn2: the host name has no domain; setting domain: localdomain in $conf"
+    sed -i '/^domain:/d' "$conf"
+    echo 'domain: localdomain' >>"$conf"
+    dpkg --configure -a >/dev/null
+  fi
 else
   echo "missing system packages: ${missing[*]}" >&2
   echo "install them (for example: sudo apt-get install ${missing[*]}) and run make again" >&2

@@ -1,8 +1,7 @@
 // buildlistings: writes the hierarchy listings PART1, PART2, GEN1 and GEN2
 // from a newsgroups list as news servers publish it ("name<tabs or blanks>
-// description" a line, descriptions in UTF-8).
-//
-//   buildlistings [--exclude FILE] INPUT OUTDIR
+// description" a line, descriptions in UTF-8), read from a file or from a
+// news server over NNTP.
 //
 // Every one of the 18 hierarchies gets its section "begin<name>" ... "end." in
 // its listing, also when it has no groups. A section's lines are sorted so
@@ -12,10 +11,10 @@
 // menu reads, CR LF ended. Groups of other hierarchies, excluded groups,
 // unusable names and repeated names are counted and reported.
 //
-// Exit status 0 on success; 1, with nothing written, on a usage error, an
-// input or exclude file that cannot be read, a missing OUTDIR, or an input
-// without a single newsgroup (which would empty every listing). A failing
-// write ends with the line files' run-time error.
+// Exit status 0 on success; 2 on a usage error; 1, with nothing written, when
+// the input, the exclude file or the server cannot be read, OUTDIR is
+// missing, or the input holds not a single newsgroup (which would empty every
+// listing). A failing write ends with the line files' run-time error.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -25,15 +24,18 @@
 #include <cstring>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "buildlistings/newsserver.h"
 #include "core.h"
 #include "cp437.h"
 #include "directory/scan.h"
 #include "directory/topics.h"
 #include "linefile.h"
+#include "options.h"
 
 namespace {
 
@@ -276,7 +278,18 @@ bool readPatterns(const char* path, std::vector<std::string>& patterns) {
     std::exit(1);
 }
 
-[[noreturn]] void usage() { fail("usage: buildlistings [--exclude FILE] INPUT OUTDIR"); }
+constexpr const char* kTool = "buildlistings";
+
+constexpr const char* kHelp =
+    "usage: buildlistings [--exclude FILE] INPUT OUTDIR\n"
+    "       buildlistings [--exclude FILE] --server HOST[:PORT] OUTDIR\n"
+    "Writes the menu's hierarchy listings PART1, PART2, GEN1 and GEN2 into OUTDIR\n"
+    "from a newsgroups list: the file INPUT, or the list a news server gives\n"
+    "(LIST NEWSGROUPS; the login from ~/.netrc when the server asks for one).\n"
+    "  --exclude FILE          leave out the groups a pattern of FILE matches\n"
+    "  --server HOST[:PORT]    read the list from this news server (port 119)\n"
+    "  --help                  show this text\n"
+    "  --version               show the version\n";
 
 void writeListing(std::string_view listing, const std::string& outdir,
                   const std::vector<Group> (&sections)[kHierarchyCount]) {
@@ -302,42 +315,12 @@ void writeListing(std::string_view listing, const std::string& outdir,
                 listing.data(), sectionCount, groupCount, bytes);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const char* excludePath = nullptr;
-    std::vector<const char*> operands;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--exclude") == 0) {
-            if (i + 1 >= argc || excludePath != nullptr) usage();
-            excludePath = argv[++i];
-        } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
-            usage();
-        } else {
-            operands.push_back(argv[i]);
-        }
-    }
-    if (operands.size() != 2) usage();
-    const char* inputPath = operands[0];
-    std::string outdir = operands[1];
-
-    std::vector<std::string> patterns;
-    if (excludePath != nullptr && !readPatterns(excludePath, patterns)) {
-        fail(std::string("cannot read ") + excludePath + ": " + std::strerror(errno));
-    }
-    struct stat info;
-    if (stat(outdir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-        fail("no such directory: " + outdir);
-    }
-    if (outdir.size() + 8 >= static_cast<size_t>(kFileNameMax)) fail("path too long: " + outdir);
-
-    std::ifstream in(inputPath, std::ios::binary);
-    if (!in) fail(std::string("cannot read ") + inputPath + ": " + std::strerror(errno));
-
-    std::vector<Group> sections[kHierarchyCount];
+// Reads the list into the sections; returns the number of usable names of
+// every hierarchy, excluded ones too.
+int readList(std::istream& in, const std::vector<std::string>& patterns,
+             std::vector<Group> (&sections)[kHierarchyCount], Counts& counts) {
     std::set<std::string> seen;
-    Counts counts;
-    int groups = 0;  // usable names of every hierarchy, excluded ones too
+    int groups = 0;
     std::string raw;
     while (std::getline(in, raw)) {
         std::string_view line = raw;
@@ -372,8 +355,75 @@ int main(int argc, char** argv) {
         }
         sections[h].push_back({std::string(name), groupLine(name, line.substr(end))});
     }
-    if (in.bad()) fail(std::string("cannot read ") + inputPath + ": " + std::strerror(errno));
-    if (groups == 0) fail(std::string(inputPath) + " holds no newsgroups");
+    return groups;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    enum { kExclude = 256, kServer, kHelpOption, kVersion };
+    static const option kOptions[] = {
+        {"exclude", required_argument, nullptr, kExclude},
+        {"server", required_argument, nullptr, kServer},
+        {"help", no_argument, nullptr, kHelpOption},
+        {"version", no_argument, nullptr, kVersion},
+        {nullptr, 0, nullptr, 0},
+    };
+    const char* excludePath = nullptr;
+    const char* serverText = nullptr;
+    for (int c; (c = nextOption(kTool, argc, argv, "", kOptions)) != -1;) {
+        if (c == kHelpOption) printHelp(kHelp);
+        if (c == kVersion) printVersion(kTool);
+        const char*& value = c == kExclude ? excludePath : serverText;
+        if (value != nullptr) {
+            usageError(kTool, c == kExclude ? "option --exclude given twice"
+                                            : "option --server given twice");
+        }
+        value = optarg;
+    }
+    int operands = argc - optind;
+    int wanted = serverText != nullptr ? 1 : 2;
+    if (operands != wanted) {
+        usageError(kTool, operands < wanted
+                              ? "missing operand"
+                              : std::string("unexpected operand ") + argv[optind + wanted]);
+    }
+    ServerAddress server;
+    if (serverText != nullptr && !parseServer(serverText, server)) {
+        usageError(kTool, std::string("not a server: ") + serverText + " (HOST or HOST:PORT)");
+    }
+    const char* inputPath = serverText != nullptr ? nullptr : argv[optind];
+    std::string outdir = argv[argc - 1];
+
+    std::vector<std::string> patterns;
+    if (excludePath != nullptr && !readPatterns(excludePath, patterns)) {
+        fail(std::string("cannot read ") + excludePath + ": " + std::strerror(errno));
+    }
+    struct stat info;
+    if (stat(outdir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        fail("no such directory: " + outdir);
+    }
+    if (outdir.size() + 8 >= static_cast<size_t>(kFileNameMax)) fail("path too long: " + outdir);
+
+    std::vector<Group> sections[kHierarchyCount];
+    Counts counts;
+    int groups;
+    std::string source;  // what the list came from, for the messages
+    if (inputPath == nullptr) {
+        std::string list, note, error;
+        if (!fetchNewsgroups(server, list, note, error)) fail(error);
+        if (!note.empty()) std::printf("%s\n", note.c_str());
+        std::istringstream in(list);
+        groups = readList(in, patterns, sections, counts);
+        source = "the list of " + server.host;
+    } else {
+        std::ifstream in(inputPath, std::ios::binary);
+        if (!in) fail(std::string("cannot read ") + inputPath + ": " + std::strerror(errno));
+        groups = readList(in, patterns, sections, counts);
+        if (in.bad()) fail(std::string("cannot read ") + inputPath + ": " + std::strerror(errno));
+        source = inputPath;
+    }
+    if (groups == 0) fail(source + " holds no newsgroups");
 
     for (std::vector<Group>& section : sections) {
         std::sort(section.begin(), section.end(),
