@@ -32,7 +32,7 @@
 #include "buildlistings/newsserver.h"
 #include "core.h"
 #include "cp437.h"
-#include "directory/scan.h"
+#include "directory/grammar.h"
 #include "directory/topics.h"
 #include "linefile.h"
 #include "options.h"

@@ -13,21 +13,9 @@
 // holds a CURROOM.$$$ for each room in turn. The data directory is only read.
 //
 // Room header lines: the menu knows a room only by the name in CURROOM.$$$,
-// so the checker has to find the rooms itself. Outside a room, every line
-// that is not blank and is none of a department line ("-" in column 3), an
-// offers line ("offers:"), an end-of-room line ("+++"), a "beginuse" line, a
-// service line (a service word within columns 25 to 30) or an "end." line is
-// a candidate; the last candidate before a department line or a "+++" line
-// is the room header, the candidates before it are free text. The room's name
-// is the header line's first 40 characters (the most CURROOM.$$$ gives). The
-// room's part runs to its first "+++" line; a "beginuse" after it, before the
-// next room, opens the room's use list, which runs to the first line that
-// contains "end.". A "beginuse" between a candidate and the first department
-// line opens a use list inside that room's part. Inside a room's part, a
-// candidate that follows the room's blocks and a use list and precedes a
-// department line heads the next room: the room before it lacks its "+++".
-// A candidate between two blocks is only warned about, since it may be a
-// comment.
+// so the checker finds the rooms by the rule of directory/roomlist.h, which
+// the launcher's rooms menu follows too. A candidate between two blocks is
+// only warned about, since it may be a comment.
 //
 // Errors are findings where the menu shows something wrong or nothing where
 // the data evidently meant something; warnings are findings that are
@@ -54,8 +42,8 @@
 #include <vector>
 
 #include "core.h"
+#include "directory/roomlist.h"
 #include "directory/rooms.h"
-#include "directory/scan.h"
 #include "directory/topics.h"
 #include "linefile.h"
 
@@ -102,8 +90,9 @@ constexpr const char* kUsage =
 // ---- Files and lines ----
 
 enum FileId { kSampleFile, kRoomFile, kPart1, kPart2, kGen1, kGen2, kFileCount };
-constexpr const char* kFileNames[kFileCount] = {"sample.txt", "CURROOM.$$$", "PART1",
-                                                "PART2",      "GEN1",        "GEN2"};
+constexpr const char* kFileNames[kFileCount] = {kDirectoryFileName,      kRoomFileName,
+                                                kListingNames[0].data(), kListingNames[1].data(),
+                                                kListingNames[2].data(), kListingNames[3].data()};
 
 enum class LineEnd { CrLf, Cr, None };
 
@@ -287,14 +276,6 @@ std::string excerpt(std::string_view line, int fromColumn = 1) {
 
 // ---- The grammar of sample.txt ----
 
-constexpr std::string_view kServiceWords[] = {"telnet", "gopher", "ftp", "finger", "mail", "lynx"};
-
-bool isDepartmentLine(std::string_view l) { return at(l, 3) == '-'; }
-bool isOffersLine(std::string_view l) { return containsText(l, "offers:"); }
-bool isEndOfRoom(std::string_view l) { return containsText(l, "+++"); }
-bool isBeginUse(std::string_view l) { return containsText(l, "beginuse"); }
-bool isUseEnd(std::string_view l) { return containsText(l, "end."); }
-
 // The service word that lies within columns 25 to 30 and the column it
 // begins in; empty when the line is no service line.
 struct ServiceWord {
@@ -302,7 +283,7 @@ struct ServiceWord {
     int column = 0;
 };
 ServiceWord serviceWord(std::string_view l) {
-    std::string_view field = columns(l, 25, 30);
+    std::string_view field = serviceField(l);
     ServiceWord best;
     for (std::string_view word : kServiceWords) {
         int p = findText(word, field);
@@ -310,7 +291,6 @@ ServiceWord serviceWord(std::string_view l) {
     }
     return best;
 }
-bool isServiceLine(std::string_view l) { return serviceWord(l).column > 0; }
 
 // The service word the text begins with, if any.
 std::string_view leadingServiceWord(std::string_view text) {
@@ -329,59 +309,39 @@ std::string hierarchyList() {
     return list;
 }
 
-// The listing the menu opens for `name` (through its own table), or -1.
-int listingOf(std::string_view name) {
-    menu.listingFile.clear();
-    menu.prefix.assign(name);
-    if (name.size() > static_cast<size_t>(decltype(menu.prefix)::capacity)) return -1;
-    chooseListingFile();
+// The listing the menu opens for `name`, or -1.
+int listingFileOf(std::string_view name) {
+    std::string_view listing = listingOf(name);
     for (int f = kPart1; f <= kGen2; ++f)
-        if (menu.listingFile == kFileNames[f]) return f;
+        if (listing == kFileNames[f]) return f;
     return -1;
 }
 
+bool isHierarchyName(std::string_view name) { return !listingOf(name).empty(); }
+
 // ---- What ENTER does on a topic line ----
 
-enum class Choice { Nothing, GroupListing, Newsreader, SubHierarchy };
-
 struct Selection {
-    Choice choice = Choice::Nothing;
+    TopicKind choice = TopicKind::None;
     std::string prefix;  // the hierarchy
     std::string target;  // group filter, or the group's name for the newsreader
 };
 
-// The news pane's reading of a stored topic line, character by character,
-// with the same stops and the same bounded texts.
+// The news pane's reading of a stored topic line (its first 100 characters).
 Selection select(std::string_view text) {
-    BoundedText<kTopicWidth> line(text);
-    BoundedText<10> prefix;
-    Selection none;
-    int i = 0;
-    do {
-        if (++i > line.length) return none;
-        if (line.at(i) != '*' && line.at(i) != '.') prefix.append(line.at(i));
-    } while (line.at(i) != '*' && line.at(i) != '.');
-
-    int j = prefix.length + 1;
-    BoundedText<60> command(prefix.view());
-    command.append('.');
-    char stop;
-    do {
-        if (++j > line.length) return none;
-        stop = line.at(j);
-        if (stop != '/' && stop != '*') command.append(stop);
-    } while (stop != '/' && stop != ' ' && stop != '*');
-
-    if (stop == '/')
-        return {Choice::GroupListing, std::string(prefix.view()), std::string(command.view())};
-    if (stop == ' ' && line.at(j - 1) != '*')
-        return {Choice::Newsreader, std::string(prefix.view()),
-                std::string(copyText(line, 1, j - 1))};
-    if (line.at(j - 1) == '*') {
-        BoundedText<10> whole(copyText(line, 1, j - 2));
-        return {Choice::SubHierarchy, std::string(whole.view()), {}};
+    TopicReading reading = readTopicLine(copyText(text, 1, kTopicWidth));
+    std::string prefix(reading.prefix.view());
+    switch (reading.kind) {
+        case TopicKind::GroupListing:
+            return {reading.kind, prefix, std::string(reading.filter.view())};
+        case TopicKind::Newsreader:
+            return {reading.kind, prefix, std::string(reading.name)};
+        case TopicKind::SubHierarchy:
+            return {reading.kind, std::string(BoundedText<10>(reading.name).view()), {}};
+        case TopicKind::None:
+            break;
     }
-    return none;
+    return {};
 }
 
 constexpr std::string_view kReader = "trn";
@@ -618,7 +578,7 @@ struct EntryState {
 
 void checkServiceLine(int n, std::string_view l, Block& block, EntryState& entry) {
     ServiceWord word = serviceWord(l);
-    std::string label(columns(l, 25, 84));
+    std::string label(serviceLabel(l));
     if (at(l, 25) == ' ') {
         error(kSampleFile, n,
               format("service word \"%.*s\" in columns %d to %d but column 25 is blank (%s): "
@@ -659,14 +619,14 @@ void checkServiceLine(int n, std::string_view l, Block& block, EntryState& entry
 
 void endEntry(const EntryState& entry) {
     if (entry.line == 0) return;
-    if (containsText(entry.label, "ftp ") && isBlank(entry.offer))
+    if (isFtpCommand(entry.label) && isBlank(entry.offer))
         warning(kSampleFile, entry.line,
                 "ftp entry without an offer: choosing it writes an empty second line to the "
                 "command file");
 }
 
 void checkContinuationLine(int n, std::string_view l, Block& block, EntryState& entry) {
-    std::string offer(columns(l, 26, 85));
+    std::string offer(continuationOffer(l));
     std::string_view head = columns(l, 1, 25);
     int c = firstText(l);
     std::string_view word = c > 0 ? leadingServiceWord(from(l, c)) : std::string_view{};
@@ -710,7 +670,7 @@ void checkContinuationLine(int n, std::string_view l, Block& block, EntryState& 
                    editorLine(kSampleFile, entry.line), editorLine(kSampleFile, entry.offerLine)));
     }
     if (!isBlank(from(l, 86))) {
-        bool ftp = containsText(entry.label, "ftp ");
+        bool ftp = isFtpCommand(entry.label);
         report(kSampleFile, n, ftp ? Severity::Error : Severity::Warning,
                format("offer runs past column 85: the menu drops %s%s", quote(from(l, 86)).c_str(),
                       ftp ? ", and it is the second line of this ftp entry's command file" : ""));
@@ -723,7 +683,7 @@ void checkContinuationLine(int n, std::string_view l, Block& block, EntryState& 
 // opening a misindented offers line: text before it, or another offers line
 // after it in the same block.
 bool looksLikeEntryText(int n, std::string_view l) {
-    int p = findText("offers:", l);
+    int p = findText(kOffersWord, l);
     if (firstText(l) != p || p >= 25) return true;
     for (int k = n + 1; k <= static_cast<int>(sample().size()); ++k) {
         std::string_view next = sampleLine(k);
@@ -735,9 +695,9 @@ bool looksLikeEntryText(int n, std::string_view l) {
 
 // A line with "offers:": where the word stands decides where the offer starts.
 void checkOffersColumn(int n, std::string_view l, Block* block, bool inEntries) {
-    int p = findText("offers:", l);
+    int p = findText(kOffersWord, l);
     if (p + 6 <= 12) return;
-    std::string offer(columns(l, 13, 71));
+    std::string offer(departmentOffer(l));
     if (inEntries && block != nullptr) {
         int following = servicesFollowing(n + 1);
         error(kSampleFile, n,
@@ -770,320 +730,331 @@ void checkTabs(int file, int n, std::string_view l) {
                       tab + 1));
 }
 
+// The reading of sample.txt in progress: the rooms' rule (roomlist.h) and
+// what the checker keeps beside it.
+struct SampleReading {
+    RoomScan scan;
+    UseList* use = nullptr;  // the use list being read
+    Block* block = nullptr;  // the department block being read
+    EntryState entry;
+    std::vector<int> gapLines;  // plain lines after a room's blocks, not yet placed
+} reading;
+
+void closeBlock() {
+    if (reading.block != nullptr && reading.block->firstOffers == 0) endEntry(reading.entry);
+    reading.block = nullptr;
+    reading.entry = {};
+}
+
+// Plain lines between blocks that no department line followed are ignored.
+void flushGap(bool beforeDepartment) {
+    std::vector<int>& gap = reading.gapLines;
+    for (int k : gap)
+        warning(kSampleFile, k,
+                format("line between department blocks is ignored (%s)%s",
+                       excerpt(sampleLine(k)).c_str(),
+                       beforeDepartment && k == gap.back()
+                           ? "; if it heads the next room, the \"+++\" line before it is "
+                             "missing"
+                           : ""));
+    gap.clear();
+}
+
+void startRoom(int header) {
+    rooms.push_back({});
+    rooms.back().header = header;
+    if (header > 0) rooms.back().name.assign(copyText(sampleLine(header), 1, 40));
+}
+
+void startUseList(int n, const RoomStep& step) {
+    switch (step.owner) {
+        case UseListOwner::LatestRoom:
+        case UseListOwner::NewRoom:
+        case UseListOwner::ThisRoom:
+            if (step.owner == UseListOwner::NewRoom) startRoom(step.roomHeader);
+            rooms.back().use = {n, 0, step.insideRoom};
+            reading.use = &rooms.back().use;
+            break;
+        case UseListOwner::NoRoom:
+            strayUseLists.push_back({n, 0, step.insideRoom});
+            reading.use = &strayUseLists.back();
+            break;
+    }
+}
+
+void readUseListLine(int n, std::string_view l, const RoomStep& step) {
+    if (step.line == RoomLine::UseListEnd) {
+        reading.use->end = n;
+        reading.use = nullptr;
+        return;
+    }
+    if (!step.insideRoom) return;
+    if (isDepartmentLine(l))
+        error(kSampleFile, n,
+              format("use-list line inside the room's part has \"-\" in column 3 "
+                     "(%s): the menu lists %s as a department of the room",
+                     excerpt(l).c_str(), quote(departmentName(l)).c_str()));
+    if (isOffersLine(l))
+        error(kSampleFile, n,
+              "use-list line inside the room's part contains \"offers:\": the menu "
+              "takes it as the offer of the room's latest department");
+    if (step.endsDepartments) {
+        error(kSampleFile, n,
+              "use-list line inside the room's part contains \"+++\": the menu "
+              "ends the room's department list here");
+        rooms.back().endLine = n;
+    }
+}
+
+void readOutsideLine(int n, std::string_view l, const RoomStep& step) {
+    if (step.line == RoomLine::StrayEnd)
+        warning(kSampleFile, n,
+                "\"+++\" outside any room (no room header line before it): the menu "
+                "ignores it");
+    else if (isOffersLine(l))
+        error(kSampleFile, n,
+              format("offers line outside any room (%s): the menu never shows it",
+                     excerpt(l).c_str()));
+    else if (isServiceLine(l))
+        error(kSampleFile, n,
+              format("service line outside any department (%s): the menu never "
+                     "lists it",
+                     excerpt(l, 25).c_str()));
+}
+
+// A room that starts at line `n`, a department or "+++" line.
+void startRoomAt(int n, std::string_view l, const RoomStep& step) {
+    if (!step.previousUnended) {
+        if (step.roomHeader == 0)
+            error(kSampleFile, n,
+                  format("department line with no room header line before it (%s): no "
+                         "room lists the department %s",
+                         excerpt(l).c_str(), quote(trimRight(departmentName(l))).c_str()));
+        startRoom(step.roomHeader);
+        return;
+    }
+    // After the room's blocks and its use list, the last plain line before a
+    // department line heads the next room: the room before it lacks its "+++".
+    int header = step.roomHeader;
+    reading.gapLines.pop_back();
+    flushGap(false);
+    Room& before = rooms.back();
+    error(kSampleFile, header,
+          format("room header %s follows the departments of room %s with no \"+++\" "
+                 "line between: the menu lists this room's departments under %s as well",
+                 quote(copyText(sampleLine(header), 1, 40)).c_str(),
+                 before.header > 0 ? roomLabel(before).c_str() : "(no header)",
+                 before.header > 0 ? roomLabel(before).c_str() : "it"));
+    before.endsAtNextRoom = header;
+    startRoom(header);
+}
+
+void readDepartmentLine(int n, std::string_view l, Room& room) {
+    Block* block = reading.block;
+    std::string_view name = departmentName(l);
+    if (block != nullptr && block->firstOffers == 0)
+        error(kSampleFile, n,
+              format("department line (\"-\" in column 3: %s) before department %s has "
+                     "its offers line: the menu lists %s as a department of its own, "
+                     "shows no offer for %s, and opening %s lists on through this block",
+                     quote(l).c_str(), quote(trimRight(block->name)).c_str(),
+                     quote(trimRight(name)).c_str(), quote(trimRight(block->name)).c_str(),
+                     quote(trimRight(block->name)).c_str()));
+    bool insideEntries = block != nullptr && block->firstOffers == 0;
+    closeBlock();
+    room.blocks.push_back({});
+    block = reading.block = &room.blocks.back();
+    block->line = n;
+    block->insideEntries = insideEntries;
+    block->name.assign(name);
+    ++counts.departments;
+    if (isBlank(block->name))
+        error(kSampleFile, n,
+              "department line without a name: the menu lists an empty label, and "
+              "opening it lists the lines after the file's first dash");
+    else if (!isBlank(from(l, 44)))
+        warning(kSampleFile, n,
+                format("department name runs past column 43: the menu's name is %s "
+                       "(columns 4 to 43), without %s",
+                       quote(trimRight(block->name)).c_str(), quote(from(l, 44)).c_str()));
+    if (static_cast<int>(room.blocks.size()) == kEntryCapacity + 1)
+        error(kSampleFile, n,
+              format("department %d of the room: the menu lists 20 departments and drops "
+                     "this one and every one after it",
+                     kEntryCapacity + 1));
+}
+
+void readOffersLine(int n, std::string_view l, bool department) {
+    Block* block = reading.block;
+    if (block == nullptr) {
+        error(kSampleFile, n,
+              format("offers line before the room's first department line (%s): the "
+                     "menu ignores it",
+                     excerpt(l).c_str()));
+        return;
+    }
+    if (department) return;
+    bool inEntries = block->firstOffers == 0;
+    checkOffersColumn(n, l, block, inEntries && looksLikeEntryText(n, l));
+    if (inEntries) {
+        endEntry(reading.entry);
+        reading.entry = {};
+        block->firstOffers = n;
+    } else if (!block->misplacedOffers) {
+        warning(kSampleFile, n,
+                format("second offers line of department %s (the first is line %d): "
+                       "the menu shows this line's offer, and the entries end at "
+                       "line %d",
+                       quote(trimRight(block->name)).c_str(),
+                       editorLine(kSampleFile, block->firstOffers),
+                       editorLine(kSampleFile, block->firstOffers)));
+    }
+}
+
+// "+++" in an entry's text: the menu's department list ends here, the room's
+// part goes on to its own "+++" line.
+void readEndInEntry(int n, std::string_view l, Room& room) {
+    const Block* block = reading.block;
+    int total = static_cast<int>(sample().size());
+    int dropped = 0;
+    std::string names;
+    for (int k = n + 1; k <= total && !isEndOfRoom(sampleLine(k)); ++k)
+        if (isDepartmentLine(sampleLine(k)) && ++dropped <= 3)
+            names +=
+                (dropped > 1 ? ", " : "") + quote(trimRight(departmentName(sampleLine(k))), 30);
+    error(kSampleFile, n,
+          format("\"+++\" in an entry line of department %s (%s): the menu ends the "
+                 "room's department list here, shows no offer for %s%s",
+                 quote(trimRight(block->name)).c_str(), excerpt(l).c_str(),
+                 quote(trimRight(block->name)).c_str(),
+                 dropped == 0 ? ""
+                              : format(" and drops the %s after it (%s%s)",
+                                       plural(dropped, "department").c_str(), names.c_str(),
+                                       dropped > 3 ? ", ..." : "")
+                                    .c_str()));
+    room.cutAt = n;
+}
+
+void readRoomEnd(int n, bool offers, Room& room) {
+    const Block* block = reading.block;
+    if (block != nullptr && block->firstOffers == 0 && !offers && room.cutAt == 0) {
+        int total = static_cast<int>(sample().size());
+        int next = 0;
+        for (int k = n + 1; k <= total && next == 0; ++k)
+            if (isOffersLine(sampleLine(k))) next = k;
+        error(kSampleFile, block->line,
+              format("department %s has no offers line before the room's \"+++\" (line "
+                     "%d): the menu shows no offer for it, and opening it lists on to %s",
+                     quote(trimRight(block->name)).c_str(), editorLine(kSampleFile, n),
+                     next > 0
+                         ? format("the next \"offers:\" (line %d)", editorLine(kSampleFile, next))
+                               .c_str()
+                         : "the end of the file"));
+    }
+    closeBlock();
+    if (room.endLine == 0) room.endLine = n;
+}
+
+// A line of a room's part that is no department, offers or end line: an
+// entry of the open block, or a line between or around the blocks.
+void readPlainRoomLine(int n, std::string_view l, const Room& room) {
+    Block* block = reading.block;
+    bool service = isServiceLine(l);
+    if (block == nullptr && !room.blocks.empty()) {
+        if (service)
+            error(kSampleFile, n,
+                  format("service line after the room's use list (%s): the menu never lists "
+                         "it",
+                         excerpt(l, 25).c_str()));
+        else if (!isBlank(l))
+            reading.gapLines.push_back(n);
+    } else if (block == nullptr) {
+        if (service)
+            error(kSampleFile, n,
+                  format("service line before the room's first department line (%s): the "
+                         "menu never lists it",
+                         excerpt(l, 25).c_str()));
+        else if (!isBlank(l))
+            warning(kSampleFile, n,
+                    format("line before the room's first department line is ignored (%s)",
+                           excerpt(l).c_str()));
+    } else if (block->firstOffers == 0) {
+        if (service) {
+            endEntry(reading.entry);
+            checkServiceLine(n, l, *block, reading.entry);
+        } else {
+            checkContinuationLine(n, l, *block, reading.entry);
+        }
+    } else if (service) {
+        if (!block->misplacedOffers)
+            error(kSampleFile, n,
+                  format("service line after the offers line of department %s (line %d): "
+                         "the menu never lists it",
+                         quote(trimRight(block->name)).c_str(),
+                         editorLine(kSampleFile, block->firstOffers)));
+    } else if (!isBlank(l) && !block->misplacedOffers) {
+        reading.gapLines.push_back(n);
+    }
+}
+
+// A line of a room's part, read as the room loader reads it (its three tests)
+// and then as the department loader does.
+void readRoomLine(int n, std::string_view l, const RoomStep& step) {
+    bool department = isDepartmentLine(l), offers = isOffersLine(l), end = isEndOfRoom(l);
+    if (step.roomHeader >= 0) startRoomAt(n, l, step);
+    if (!step.previousUnended &&
+        (department || offers || end || isUseListStart(l) || isServiceLine(l)))
+        flushGap(department);
+    Room& room = rooms.back();
+    if (step.line == RoomLine::UseListStart) {
+        if (reading.block != nullptr && reading.block->firstOffers == 0)
+            error(kSampleFile, n,
+                  format("\"beginuse\" inside the entries of department %s: the menu starts "
+                         "the room's use list here",
+                         quote(trimRight(reading.block->name)).c_str()));
+        closeBlock();
+        startUseList(n, step);
+        return;
+    }
+    if (department) readDepartmentLine(n, l, room);
+    if (offers) readOffersLine(n, l, department);
+    if (step.endsDepartments) {
+        readEndInEntry(n, l, room);
+    } else if (step.line == RoomLine::RoomEnd) {
+        readRoomEnd(n, offers, room);
+        return;
+    }
+    if (!department && !offers) readPlainRoomLine(n, l, room);
+}
+
 // Reads sample.txt into rooms, blocks and use lists, reporting the lines
 // that break the layout on the way.
 void scanSample() {
-    enum { Outside, InRoom, InUseList } state = Outside;
-    int candidate = 0;         // the latest room header candidate
-    int roomWithoutUse = -1;   // the room whose "+++" came last, still without a use list
-    UseList* use = nullptr;    // the use list being read
-    bool useEndsRoom = false;  // a "+++" in a use list inside a room part
-    Block* block = nullptr;
-    EntryState entry;
-    std::vector<int> gapLines;  // plain lines after a room's blocks, not yet placed
-
-    auto closeBlock = [&]() {
-        if (block != nullptr && block->firstOffers == 0) endEntry(entry);
-        block = nullptr;
-        entry = {};
-    };
-    // Plain lines between blocks that no department line followed are ignored.
-    auto flushGap = [&](bool beforeDepartment) {
-        for (int k : gapLines)
-            warning(kSampleFile, k,
-                    format("line between department blocks is ignored (%s)%s",
-                           excerpt(sampleLine(k)).c_str(),
-                           beforeDepartment && k == gapLines.back()
-                               ? "; if it heads the next room, the \"+++\" line before it is "
-                                 "missing"
-                               : ""));
-        gapLines.clear();
-    };
-    auto startRoom = [&](int header) {
-        rooms.push_back({});
-        rooms.back().header = header;
-        if (header > 0) rooms.back().name.assign(copyText(sampleLine(header), 1, 40));
-        roomWithoutUse = -1;
-        candidate = 0;
-    };
-
     int total = static_cast<int>(sample().size());
     for (int n = 1; n <= total; ++n) {
         std::string_view l = sampleLine(n);
-        if (state != InUseList) checkTabs(kSampleFile, n, l);
-
-        if (state == InUseList) {
-            if (use->insideRoom && !isUseEnd(l)) {
-                if (isDepartmentLine(l))
-                    error(kSampleFile, n,
-                          format("use-list line inside the room's part has \"-\" in column 3 "
-                                 "(%s): the menu lists %s as a department of the room",
-                                 excerpt(l).c_str(), quote(columns(l, 4, 43)).c_str()));
-                if (isOffersLine(l))
-                    error(kSampleFile, n,
-                          "use-list line inside the room's part contains \"offers:\": the menu "
-                          "takes it as the offer of the room's latest department");
-                if (isEndOfRoom(l) && !useEndsRoom) {
-                    error(kSampleFile, n,
-                          "use-list line inside the room's part contains \"+++\": the menu "
-                          "ends the room's department list here");
-                    useEndsRoom = true;
-                    rooms.back().endLine = n;
-                }
-            }
-            if (isUseEnd(l)) {
-                use->end = n;
-                if (use->insideRoom && !useEndsRoom) {
-                    state = InRoom;
-                } else {
-                    state = Outside;
-                    candidate = 0;
-                }
-                use = nullptr;
-            }
-            continue;
-        }
-
-        if (state == Outside) {
-            if (isBeginUse(l)) {
-                if (roomWithoutUse >= 0) {
-                    use = &rooms[static_cast<size_t>(roomWithoutUse)].use;
-                    *use = {n, 0, false};
-                    roomWithoutUse = -1;
-                } else if (candidate > 0) {
-                    startRoom(candidate);
-                    use = &rooms.back().use;
-                    *use = {n, 0, true};
-                    useEndsRoom = false;
-                } else {
-                    strayUseLists.push_back({n, 0, false});
-                    use = &strayUseLists.back();
-                }
-                state = InUseList;
-                candidate = 0;
-                continue;
-            }
-            if (isDepartmentLine(l) || isEndOfRoom(l)) {
-                if (candidate == 0 && isEndOfRoom(l) && !isDepartmentLine(l)) {
-                    warning(kSampleFile, n,
-                            "\"+++\" outside any room (no room header line before it): the menu "
-                            "ignores it");
-                    continue;
-                }
-                if (candidate == 0)
-                    error(kSampleFile, n,
-                          format("department line with no room header line before it (%s): no "
-                                 "room lists the department %s",
-                                 excerpt(l).c_str(), quote(trimRight(columns(l, 4, 43))).c_str()));
-                startRoom(candidate);
-                state = InRoom;
-                // the line is read again as part of the room
-            } else {
-                if (isOffersLine(l))
-                    error(kSampleFile, n,
-                          format("offers line outside any room (%s): the menu never shows it",
-                                 excerpt(l).c_str()));
-                else if (isServiceLine(l))
-                    error(kSampleFile, n,
-                          format("service line outside any department (%s): the menu never "
-                                 "lists it",
-                                 excerpt(l, 25).c_str()));
-                else if (!isBlank(l) && trim(l) != "end.")
-                    candidate = n;
-                continue;
-            }
-        }
-
-        // InRoom: the room loader's three tests, then what the line is to the
-        // department loader.
-        bool department = isDepartmentLine(l), offers = isOffersLine(l), end = isEndOfRoom(l);
-        if (department && !gapLines.empty() && block == nullptr) {
-            // After the room's blocks and its use list, the last plain line
-            // before a department line heads the next room: the room before
-            // it lacks its "+++".
-            int header = gapLines.back();
-            gapLines.pop_back();
-            flushGap(false);
-            Room& before = rooms.back();
-            error(kSampleFile, header,
-                  format("room header %s follows the departments of room %s with no \"+++\" "
-                         "line between: the menu lists this room's departments under %s as well",
-                         quote(copyText(sampleLine(header), 1, 40)).c_str(),
-                         before.header > 0 ? roomLabel(before).c_str() : "(no header)",
-                         before.header > 0 ? roomLabel(before).c_str() : "it"));
-            before.endsAtNextRoom = header;
-            startRoom(header);
-        } else if (department || offers || end || isBeginUse(l) || isServiceLine(l)) {
-            flushGap(department);
-        }
-        Room& room = rooms.back();
-        if (isBeginUse(l) && !department && !offers && !end) {
-            if (block != nullptr && block->firstOffers == 0)
-                error(kSampleFile, n,
-                      format("\"beginuse\" inside the entries of department %s: the menu starts "
-                             "the room's use list here",
-                             quote(trimRight(block->name)).c_str()));
-            closeBlock();
-            if (room.use.begin == 0) {
-                room.use = {n, 0, true};
-                use = &room.use;
-            } else {
-                strayUseLists.push_back({n, 0, true});
-                use = &strayUseLists.back();
-            }
-            useEndsRoom = false;
-            state = InUseList;
-            continue;
-        }
-        if (department) {
-            if (block != nullptr && block->firstOffers == 0)
-                error(kSampleFile, n,
-                      format("department line (\"-\" in column 3: %s) before department %s has "
-                             "its offers line: the menu lists %s as a department of its own, "
-                             "shows no offer for %s, and opening %s lists on through this block",
-                             quote(l).c_str(), quote(trimRight(block->name)).c_str(),
-                             quote(trimRight(columns(l, 4, 43))).c_str(),
-                             quote(trimRight(block->name)).c_str(),
-                             quote(trimRight(block->name)).c_str()));
-            bool insideEntries = block != nullptr && block->firstOffers == 0;
-            closeBlock();
-            room.blocks.push_back({});
-            block = &room.blocks.back();
-            block->line = n;
-            block->insideEntries = insideEntries;
-            block->name.assign(columns(l, 4, 43));
-            ++counts.departments;
-            if (isBlank(block->name))
-                error(kSampleFile, n,
-                      "department line without a name: the menu lists an empty label, and "
-                      "opening it lists the lines after the file's first dash");
-            else if (!isBlank(from(l, 44)))
-                warning(kSampleFile, n,
-                        format("department name runs past column 43: the menu's name is %s "
-                               "(columns 4 to 43), without %s",
-                               quote(trimRight(block->name)).c_str(), quote(from(l, 44)).c_str()));
-            if (static_cast<int>(room.blocks.size()) == kEntryCapacity + 1)
-                error(kSampleFile, n,
-                      format("department %d of the room: the menu lists 20 departments and drops "
-                             "this one and every one after it",
-                             kEntryCapacity + 1));
-        }
-        if (offers) {
-            if (block == nullptr) {
-                error(kSampleFile, n,
-                      format("offers line before the room's first department line (%s): the "
-                             "menu ignores it",
-                             excerpt(l).c_str()));
-            } else if (!department) {
-                bool inEntries = block->firstOffers == 0;
-                checkOffersColumn(n, l, block, inEntries && looksLikeEntryText(n, l));
-                if (inEntries) {
-                    endEntry(entry);
-                    entry = {};
-                    block->firstOffers = n;
-                } else if (!block->misplacedOffers) {
-                    warning(kSampleFile, n,
-                            format("second offers line of department %s (the first is line %d): "
-                                   "the menu shows this line's offer, and the entries end at "
-                                   "line %d",
-                                   quote(trimRight(block->name)).c_str(),
-                                   editorLine(kSampleFile, block->firstOffers),
-                                   editorLine(kSampleFile, block->firstOffers)));
-                }
-            }
-        }
-        if (end && room.cutAt == 0 && block != nullptr && block->firstOffers == 0 && !offers &&
-            trim(l) != "+++") {
-            // "+++" in an entry's text: the menu's department list ends here,
-            // the room's part goes on to its own "+++" line.
-            int dropped = 0;
-            std::string names;
-            for (int k = n + 1; k <= total && !isEndOfRoom(sampleLine(k)); ++k)
-                if (isDepartmentLine(sampleLine(k)) && ++dropped <= 3)
-                    names += (dropped > 1 ? ", " : "") +
-                             quote(trimRight(columns(sampleLine(k), 4, 43)), 30);
-            error(kSampleFile, n,
-                  format("\"+++\" in an entry line of department %s (%s): the menu ends the "
-                         "room's department list here, shows no offer for %s%s",
-                         quote(trimRight(block->name)).c_str(), excerpt(l).c_str(),
-                         quote(trimRight(block->name)).c_str(),
-                         dropped == 0 ? ""
-                                      : format(" and drops the %s after it (%s%s)",
-                                               plural(dropped, "department").c_str(), names.c_str(),
-                                               dropped > 3 ? ", ..." : "")
-                                            .c_str()));
-            room.cutAt = n;
-        } else if (end) {
-            if (block != nullptr && block->firstOffers == 0 && !offers && room.cutAt == 0) {
-                int next = 0;
-                for (int k = n + 1; k <= total && next == 0; ++k)
-                    if (isOffersLine(sampleLine(k))) next = k;
-                error(kSampleFile, block->line,
-                      format("department %s has no offers line before the room's \"+++\" (line "
-                             "%d): the menu shows no offer for it, and opening it lists on to %s",
-                             quote(trimRight(block->name)).c_str(), editorLine(kSampleFile, n),
-                             next > 0 ? format("the next \"offers:\" (line %d)",
-                                               editorLine(kSampleFile, next))
-                                            .c_str()
-                                      : "the end of the file"));
-            }
-            closeBlock();
-            if (room.endLine == 0) room.endLine = n;
-            roomWithoutUse = room.use.begin == 0 ? static_cast<int>(rooms.size()) - 1 : -1;
-            state = Outside;
-            candidate = 0;
-            continue;
-        }
-        if (department || offers) continue;  // an entry's "+++" line goes on as an entry
-
-        if (block == nullptr && !room.blocks.empty()) {
-            if (isServiceLine(l))
-                error(kSampleFile, n,
-                      format("service line after the room's use list (%s): the menu never lists "
-                             "it",
-                             excerpt(l, 25).c_str()));
-            else if (!isBlank(l))
-                gapLines.push_back(n);
-        } else if (block == nullptr) {
-            if (isServiceLine(l))
-                error(kSampleFile, n,
-                      format("service line before the room's first department line (%s): the "
-                             "menu never lists it",
-                             excerpt(l, 25).c_str()));
-            else if (!isBlank(l))
-                warning(kSampleFile, n,
-                        format("line before the room's first department line is ignored (%s)",
-                               excerpt(l).c_str()));
-        } else if (block->firstOffers == 0) {
-            if (isServiceLine(l)) {
-                endEntry(entry);
-                checkServiceLine(n, l, *block, entry);
-            } else {
-                checkContinuationLine(n, l, *block, entry);
-            }
-        } else if (isServiceLine(l)) {
-            if (!block->misplacedOffers)
-                error(kSampleFile, n,
-                      format("service line after the offers line of department %s (line %d): "
-                             "the menu never lists it",
-                             quote(trimRight(block->name)).c_str(),
-                             editorLine(kSampleFile, block->firstOffers)));
-        } else if (!isBlank(l) && !block->misplacedOffers) {
-            gapLines.push_back(n);
-        }
+        SamplePart part = reading.scan.part;
+        if (part != SamplePart::UseList) checkTabs(kSampleFile, n, l);
+        RoomStep step = scanRoomLine(reading.scan, l, n);
+        if (part == SamplePart::UseList)
+            readUseListLine(n, l, step);
+        else if (part == SamplePart::Room ||
+                 (step.roomHeader >= 0 && step.line != RoomLine::UseListStart))
+            readRoomLine(n, l, step);
+        else if (step.line == RoomLine::UseListStart)
+            startUseList(n, step);
+        else
+            readOutsideLine(n, l, step);
     }
     flushGap(false);
-
-    if (state == InRoom) {
-        if (block != nullptr && block->firstOffers == 0) {
-            endEntry(entry);
-            error(kSampleFile, block->line,
-                  format("department %s has no offers line: opening it lists on to the end of "
-                         "the file",
-                         quote(trimRight(block->name)).c_str()));
-        }
+    if (reading.scan.part == SamplePart::Room && reading.block != nullptr &&
+        reading.block->firstOffers == 0) {
+        endEntry(reading.entry);
+        error(kSampleFile, reading.block->line,
+              format("department %s has no offers line: opening it lists on to the end of "
+                     "the file",
+                     quote(trimRight(reading.block->name)).c_str()));
     }
-    if (state == InUseList && use != nullptr) use->end = 0;
 }
 
 // ---- Rooms, departments and use lists, against the menu's loaders ----
@@ -1159,7 +1130,7 @@ void checkRooms() {
         if (room.use.begin == 0) {
             menu.roomName.assign(room.name);
             loadUseList();
-            int next = firstContaining("beginuse", room.header + 1);
+            int next = firstContaining(kUseListStart, room.header + 1);
             const Room* owner = next > 0 ? roomOfUseList(next) : nullptr;
             error(kSampleFile, room.header,
                   next == 0 ? format("room %s has no use list (no \"beginuse\" line after it): "
@@ -1243,7 +1214,7 @@ void checkDepartments() {
             if (found != defining->line) {
                 std::string_view foundLine = sampleLine(found);
                 std::string what = isDepartmentLine(foundLine)
-                                       ? "department " + quote(trimRight(columns(foundLine, 4, 43)))
+                                       ? "department " + quote(trimRight(departmentName(foundLine)))
                                        : excerpt(foundLine);
                 error(kSampleFile, found,
                       format(
@@ -1299,7 +1270,7 @@ std::vector<Section> sections;
 std::map<std::string, int> nearHeaders;  // hierarchy -> a header line that just misses it
 
 const Section* findSection(std::string_view name) {
-    int file = listingOf(name);
+    int file = listingFileOf(name);
     for (const Section& s : sections)
         if (s.file == file && s.name == name) return &s;
     return nullptr;
@@ -1307,11 +1278,6 @@ const Section* findSection(std::string_view name) {
 
 std::string listingLine(int file, int n) {
     return files[file].lines[static_cast<size_t>(n - 1)].text;
-}
-
-bool isHierarchyName(std::string_view name) {
-    return std::any_of(std::begin(kHierarchies), std::end(kHierarchies),
-                       [name](const Hierarchy& hierarchy) { return hierarchy.name == name; });
 }
 
 std::string squeezed(std::string_view text) {
@@ -1353,20 +1319,20 @@ void scanListing(int file) {
     };
     auto nextEnd = [&](int n) {
         for (int k = n + 1; k <= total; ++k)
-            if (lines[static_cast<size_t>(k - 1)].text == "end.") return k;
+            if (isSectionEnd(lines[static_cast<size_t>(k - 1)].text)) return k;
         return 0;
     };
 
     for (int n = 1; n <= total; ++n) {
         const std::string& l = lines[static_cast<size_t>(n - 1)].text;
-        bool header =
-            l.compare(0, 5, "begin") == 0 && isHierarchyName(std::string_view(l).substr(5));
+        bool header = l.starts_with(kSectionStart) &&
+                      isHierarchyName(std::string_view(l).substr(kSectionStart.size()));
         std::string nearName = header ? std::string() : nearHeaderName(l);
         bool otherHeader = !header && nearName.empty() && l.size() > 5 &&
                            l.compare(0, 5, "begin") == 0 && l.find(' ') == std::string::npos &&
                            l.find('.') == std::string::npos;
-        bool end = l == "end.";
-        bool nearEnd = !end && squeezed(l) == "end.";
+        bool end = isSectionEnd(l);
+        bool nearEnd = !end && squeezed(l) == kSectionEnd;
 
         if (open != nullptr || skipping) {
             if (end || nearEnd) {
@@ -1400,7 +1366,7 @@ void scanListing(int file) {
         if (header) {
             flushOutside();
             std::string name = l.substr(5);
-            int assigned = listingOf(name);
+            int assigned = listingFileOf(name);
             if (assigned != file) {
                 warning(
                     file, n,
@@ -1425,7 +1391,7 @@ void scanListing(int file) {
             error(file, n,
                   format("section header %s is not exactly %s: the menu finds no section there",
                          quote(l).c_str(), quote("begin" + nearName).c_str()));
-            if (listingOf(nearName) == file) nearHeaders.emplace(nearName, n);
+            if (listingFileOf(nearName) == file) nearHeaders.emplace(nearName, n);
             skipping = true;
         } else if (otherHeader) {
             flushOutside();
@@ -1516,7 +1482,7 @@ void checkSection(Section& section) {
                   format("group line without a blank after the name (%s): choosing it does "
                          "nothing, since the menu reads a group's name up to a blank",
                          quote(l).c_str()));
-        } else if (chosen.choice != Choice::Newsreader || chosen.target != name) {
+        } else if (chosen.choice != TopicKind::Newsreader || chosen.target != name) {
             error(file, n,
                   format("group line %s: choosing it does not start the newsreader on %s",
                          quote(l).c_str(), quote(name).c_str()));
@@ -1543,15 +1509,6 @@ void checkSection(Section& section) {
         warning(file, section.header,
                 format("section %s has %zu lines: the menu lists the first %d",
                        section.name.c_str(), section.groups.size(), kTopicCapacity - 1));
-}
-
-// The loader's test: `filter` followed by a dot or a blank anywhere in the line.
-bool holdsGroupUnder(std::string_view line, std::string_view filter) {
-    for (size_t p = line.find(filter); p != std::string_view::npos; p = line.find(filter, p + 1)) {
-        size_t after = p + filter.size();
-        if (after < line.size() && (line[after] == '.' || line[after] == ' ')) return true;
-    }
-    return false;
 }
 
 // Checks every group line against the group listings that should and
@@ -1613,7 +1570,7 @@ void checkTopic(int n, std::string_view l) {
     Selection chosen = select(stored);
     std::string_view token = nameOf(l);
     size_t tab = token.find('\t');
-    if (tab != std::string_view::npos && chosen.choice == Choice::Newsreader) {
+    if (tab != std::string_view::npos && chosen.choice == TopicKind::Newsreader) {
         error(kSampleFile, n,
               format("tab after the name (%s): the menu's name runs on to the first blank, and "
                      "choosing the line hands off %s",
@@ -1621,7 +1578,7 @@ void checkTopic(int n, std::string_view l) {
         return;
     }
     switch (chosen.choice) {
-        case Choice::Nothing: {
+        case TopicKind::None: {
             bool dotOrStar = l.find_first_of(".*") != std::string_view::npos;
             error(kSampleFile, n,
                   format("ENTER on this topic line does nothing (%s): %s", quote(l).c_str(),
@@ -1633,13 +1590,13 @@ void checkTopic(int n, std::string_view l) {
                              : "the name ends with neither a blank nor \"/\""));
             return;
         }
-        case Choice::Newsreader: {
+        case TopicKind::Newsreader: {
             if (chosen.target.size() + kReader.size() + 1 > kCommandWidth)
                 warning(kSampleFile, n,
                         format("the newsreader command for %s is cut to %d characters",
                                quote(chosen.target).c_str(), kCommandWidth));
             if (!isHierarchyName(chosen.prefix)) return;
-            int file = listingOf(chosen.prefix);
+            int file = listingFileOf(chosen.prefix);
             const Section* section = findSection(chosen.prefix);
             if (files[file].present && section != nullptr && !section->names.count(chosen.target))
                 warning(
@@ -1648,11 +1605,11 @@ void checkTopic(int n, std::string_view l) {
                            chosen.prefix.c_str(), kFileNames[file]));
             return;
         }
-        case Choice::GroupListing:
-        case Choice::SubHierarchy:
+        case TopicKind::GroupListing:
+        case TopicKind::SubHierarchy:
             break;
     }
-    bool whole = chosen.choice == Choice::SubHierarchy;
+    bool whole = chosen.choice == TopicKind::SubHierarchy;
     std::string what = whole ? format("the hierarchy %s", quote(chosen.prefix).c_str())
                              : format("the group listing %s", quote(chosen.target).c_str());
     if (!isHierarchyName(chosen.prefix)) {
@@ -1663,7 +1620,7 @@ void checkTopic(int n, std::string_view l) {
                      static_cast<int>(hierarchyList().size()), hierarchyList().c_str()));
         return;
     }
-    int file = listingOf(chosen.prefix);
+    int file = listingFileOf(chosen.prefix);
     if (!files[file].present) {
         error(kSampleFile, n,
               format("%s: its listing %s is missing, and choosing the line ends the menu with "
@@ -1715,9 +1672,9 @@ void checkUseList(const UseList& use, const Room* room) {
     for (int n = use.begin + 1; n <= last; ++n) checkTopic(n, sampleLine(n));
     if (use.end == 0) return;
     std::string_view endLine = sampleLine(use.end);
-    if (trim(endLine) != "end.") {
+    if (trim(endLine) != kUseListEnd) {
         Selection chosen = select(copyText(endLine, 1, kTopicWidth));
-        if (chosen.choice != Choice::Nothing)
+        if (chosen.choice != TopicKind::None)
             error(kSampleFile, use.end,
                   format("this topic line contains \"end.\" (%s): the menu ends the use list "
                          "here and does not show the line",

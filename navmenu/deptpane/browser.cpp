@@ -1,27 +1,28 @@
 #include "deptpane/browser.h"
 
+#include <iterator>
+
 #include "console.h"
 #include "core.h"
+#include "directory/grammar.h"
 #include "directory/rooms.h"
 #include "handoff/commandfile.h"
 #include "screen.h"
 
 namespace {
 
-struct Keyword {
-    std::string_view word;
-    int color;
-};
-constexpr Keyword kKeywordColors[] = {
-    {"gopher", kLightCyan}, {"telnet", kLightBlue}, {"ftp", kLightMagenta},
-    {"finger", kLightGreen}, {"mail", kWhite},      {"lynx", kMagenta},
-};
+// The colour of each service word, in the order of kServiceWords.
+constexpr int kServiceColors[] = {kLightBlue,  kLightCyan, kLightMagenta,
+                                  kLightGreen, kWhite,     kMagenta};
+static_assert(std::size(kServiceColors) == std::size(kServiceWords));
 
 constexpr int kFirstRow = 14;  // deptRow of the first page line
 constexpr int kLastRow = 23;
 constexpr int kPageLines = 10;
 
-void updateSelection() { menu.deptSel = static_cast<std::int16_t>(menu.deptTop + menu.deptRow - 13); }
+void updateSelection() {
+    menu.deptSel = static_cast<std::int16_t>(menu.deptTop + menu.deptRow - 13);
+}
 
 // An empty list, or a cursor left below a list that shrank on disk, has no
 // entry under it: the bar stays empty and ENTER does nothing.
@@ -117,8 +118,8 @@ bool actOnScanCode(int scan) {
 }  // namespace
 
 int labelColor(std::string_view label) {
-    for (const Keyword& keyword : kKeywordColors)
-        if (label.starts_with(keyword.word)) return keyword.color;
+    for (size_t k = 0; k < std::size(kServiceWords); ++k)
+        if (label.starts_with(kServiceWords[k])) return kServiceColors[k];
     return kLightRed;
 }
 

@@ -8,17 +8,8 @@
 
 namespace {
 
-constexpr std::string_view kServiceWords[] = {"telnet", "gopher", "ftp", "finger", "mail", "lynx"};
-
 LineFile roomFile;
 LineFile departmentFile;
-
-bool isServiceLine(std::string_view line) {
-    std::string_view field = columns(line, 25, 30);
-    for (std::string_view word : kServiceWords)
-        if (containsText(field, word)) return true;
-    return false;
-}
 
 // Starts the next entry; false when the list is full and the line is dropped.
 bool startEntry(std::string_view label) {
@@ -45,11 +36,10 @@ void loadRoom() {
         for (;;) {
             readLine(roomFile, line);
             if (endReached(roomFile)) break;
-            std::string_view l = line.view();
-            if (line.at(3) == '-') taking = startEntry(columns(l, 4, 43));
-            if (taking && containsText(l, "offers:"))
-                menu.entries[menu.entryCount].offer.assign(columns(l, 13, 71));
-            if (containsText(l, "+++")) break;
+            if (isDepartmentLine(line)) taking = startEntry(departmentName(line));
+            if (taking && isOffersLine(line))
+                menu.entries[menu.entryCount].offer.assign(departmentOffer(line));
+            if (isEndOfRoom(line)) break;
         }
     }
     closeFile(roomFile);
@@ -67,12 +57,11 @@ void loadDepartment() {
         for (;;) {
             readLine(departmentFile, line);
             if (endReached(departmentFile)) break;
-            std::string_view l = line.view();
-            if (containsText(l, "offers:")) break;
-            if (isServiceLine(l))
-                taking = startEntry(columns(l, 25, 84));
+            if (isOffersLine(line)) break;
+            if (isServiceLine(line))
+                taking = startEntry(serviceLabel(line));
             else if (taking)
-                menu.entries[menu.entryCount].offer.assign(columns(l, 26, 85));
+                menu.entries[menu.entryCount].offer.assign(continuationOffer(line));
         }
     }
     closeFile(departmentFile);

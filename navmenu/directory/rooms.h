@@ -3,8 +3,7 @@
 // before it returns, so a changed file takes effect at the next load.
 #pragma once
 
-inline constexpr const char* kRoomFileName = "CURROOM.$$$";
-inline constexpr const char* kDirectoryFileName = "sample.txt";
+#include "directory/grammar.h"
 
 // Reads the room's name (the first 40 characters of the first line of
 // CURROOM.$$$, blanks kept) into `menu.roomName`, then lists the room's

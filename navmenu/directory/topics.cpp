@@ -6,12 +6,10 @@
 
 #include "console.h"
 #include "core.h"
-#include "directory/rooms.h"
+#include "directory/scan.h"
 #include "linefile.h"
 
 namespace {
-
-constexpr std::string_view kEndLine = "end.";
 
 LineFile readerFile;
 LineFile useListFile;
@@ -37,22 +35,10 @@ bool openListing(LineFile& file) {
     return true;
 }
 
-// Reads up to and including the line that equals "begin" + prefix.
+// Reads up to and including the section header line of `menu.prefix`.
 bool findSection(LineFile& file, WorkingLine& line) {
-    BoundedText<15> header = joinText<15>("begin", menu.prefix);
-    std::string_view wanted = header.view();
-    return readUntil(file, line, [wanted](std::string_view l) { return l == wanted; });
-}
-
-// True when `line` holds `filter` followed by a dot or a blank: the same as
-// containing filter + "." or filter + " ", in one pass.
-bool holdsGroupUnder(std::string_view line, const LineSearch& filter) {
-    for (size_t at = findIn(filter, line); at != std::string_view::npos;
-         at = findIn(filter, line, at + 1)) {
-        size_t after = at + filter.text.size();
-        if (after < line.size() && (line[after] == '.' || line[after] == ' ')) return true;
-    }
-    return false;
+    std::string_view name = menu.prefix.view();
+    return readUntil(file, line, [name](std::string_view l) { return isSectionHeader(l, name); });
 }
 
 void storeDirectoryLine(BoundedText<kTopicWidth>& topic, std::string_view component) {
@@ -76,13 +62,13 @@ void loadUseList() {
     openRead(useListFile, kDirectoryFileName);
     WorkingLine line;
     LineSearch header = startSearch(menu.roomName.view());
-    LineSearch start = startSearch("beginuse");
+    LineSearch start = startSearch(kUseListStart);
     if (readUntilContaining(useListFile, line, header) &&
         readUntilContaining(useListFile, line, start)) {
         for (;;) {
             readLine(useListFile, line);
             if (endReached(useListFile)) break;
-            if (containsText(line, kEndLine)) {
+            if (isUseListEnd(line)) {
                 addEndLine(line);
                 closeFile(useListFile);
                 return;
@@ -95,24 +81,8 @@ void loadUseList() {
 }
 
 void chooseListingFile() {
-    for (const Hierarchy& hierarchy : kHierarchies) {
-        if (menu.prefix == hierarchy.name) {
-            menu.listingFile.assign(hierarchy.listing);
-            return;
-        }
-    }
-}
-
-WorkingLine nextComponent(std::string_view line) {
-    WorkingLine component;
-    size_t dot = line.find('.');
-    if (dot == std::string_view::npos) return component;
-    for (size_t i = dot + 1; i < line.size(); ++i) {
-        char c = line[i];
-        if (c == '.' || c == ' ') break;
-        if (c != '\t') component.append(c);
-    }
-    return component;
+    std::string_view listing = listingOf(menu.prefix);
+    if (!listing.empty()) menu.listingFile.assign(listing);
 }
 
 void loadSubHierarchy() {
@@ -136,7 +106,7 @@ void loadSubHierarchy() {
                  (tab = static_cast<char*>(
                       std::memchr(tab, '\t', static_cast<size_t>(end - tab)))) != nullptr;)
                 *tab++ = ' ';
-            if (line == kEndLine) {
+            if (isSectionEnd(line)) {
                 addEndLine(line);
                 closeFile(subHierarchyFile);
                 return;
@@ -168,7 +138,7 @@ void loadGroupListing() {
         for (;;) {
             readLine(groupListingFile, line);
             if (endReached(groupListingFile)) break;
-            if (line == kEndLine) {
+            if (isSectionEnd(line)) {
                 addEndLine(line);
                 closeFile(groupListingFile);
                 return;

@@ -12,30 +12,7 @@
 
 #include <string_view>
 
-#include "directory/scan.h"
-
-inline constexpr const char* kReaderFileName = "READER.$$$";
-
-// The 18 top-level hierarchies and the listing that holds each one's section,
-// in the order they are searched (exact names, case counting).
-struct Hierarchy {
-    std::string_view name;
-    std::string_view listing;
-};
-inline constexpr Hierarchy kHierarchies[] = {
-    {"alt", "PART1"},    {"bionet", "PART1"}, {"bit", "PART1"},  {"biz", "PART1"},
-    {"clari", "PART2"},  {"gnu", "PART2"},    {"info", "PART2"}, {"k12", "PART2"},
-    {"relcom", "PART2"}, {"hep", "PART2"},    {"ieee", "PART2"}, {"comp", "GEN1"},
-    {"misc", "GEN1"},    {"news", "GEN1"},    {"rec", "GEN2"},   {"sci", "GEN2"},
-    {"soc", "GEN2"},     {"talk", "GEN2"},
-};
-inline constexpr int kHierarchyCount = sizeof kHierarchies / sizeof kHierarchies[0];
-static_assert(kHierarchyCount == 18);
-inline constexpr std::string_view kListingNames[] = {"PART1", "PART2", "GEN1", "GEN2"};
-
-// Follows "prefix.component/" on a directory line: 17 blanks, DIRECTORY, 11 blanks.
-inline constexpr std::string_view kDirectoryFiller = "                 DIRECTORY           ";
-static_assert(kDirectoryFiller.size() == 37);
+#include "directory/grammar.h"
 
 // `menu.reader` := the first 10 characters of the first line of READER.$$$
 // (empty for an empty file).
@@ -53,12 +30,6 @@ void loadUseList();
 // equals (case counting) one of the 18 top-level hierarchy names; otherwise
 // it keeps its value, which is empty when no name ever matched.
 void chooseListingFile();
-
-// The component of a group line: the characters after its first dot up to the
-// next dot or blank or the line's end. Tabs are left out and end nothing.
-// Empty for a line without a dot or with a dot or blank right after its first
-// dot (the end line "end." among them).
-WorkingLine nextComponent(std::string_view line);
 
 // Sets white on black, then lists the section "begin" + `menu.prefix` (a line
 // equal to that text) of the prefix's hierarchy listing, up to the line equal

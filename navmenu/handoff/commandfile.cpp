@@ -2,13 +2,12 @@
 
 #include "console.h"
 #include "core.h"
+#include "directory/grammar.h"
 #include "linefile.h"
 
 namespace {
 
 LineFile commandFile;
-
-bool isFtpCommand() { return containsText(menu.command, "ftp "); }
 
 [[noreturn]] void clearAndEnd() {
     clearWindow();
@@ -27,7 +26,7 @@ constexpr CommandLetter kCommandLetters[] = {
 void writeCommandFile() {
     openWrite(commandFile, kCommandFileName);
     writeLine(commandFile, menu.command);
-    if (isFtpCommand()) {
+    if (isFtpCommand(menu.command)) {
         bool valid = menu.deptSel >= 1 && menu.deptSel <= kEntryCapacity;
         writeLine(commandFile, valid ? menu.entries[menu.deptSel].offer.view() : "");
     }
@@ -41,7 +40,7 @@ void promptManualCommand() {
     readConsoleLine(menu.command, 60);
     openWrite(commandFile, kCommandFileName);
     writeLine(commandFile, menu.command);
-    if (isFtpCommand()) writeLine(commandFile, kFtpDefaultLine);
+    if (isFtpCommand(menu.command)) writeLine(commandFile, kFtpDefaultLine);
     closeFile(commandFile);
 }
 

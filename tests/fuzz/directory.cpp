@@ -1,5 +1,6 @@
 // The loaders of sample.txt, CURROOM.$$$ and READER.$$$ over arbitrary bytes
-// and department names, each checked against a plain model of its rules.
+// and department names, each checked against a plain model of its loop: the
+// line rules themselves are the grammar's.
 //
 // Input: [CURROOM.$$$ and READER.$$$ bytes] LF [deptName] LF [sample.txt bytes].
 // One run loads the reader, the room, its use list, the department named by
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "core.h"
+#include "directory/grammar.h"
 #include "directory/rooms.h"
 #include "directory/topics.h"
 #include "fuzzing.h"
@@ -18,7 +20,6 @@
 namespace {
 
 using fuzzing::check;
-using fuzzing::cols;
 using fuzzing::cut;
 using fuzzing::holds;
 
@@ -45,21 +46,14 @@ std::vector<ModelEntry> modelRoom(std::string_view room) {
     bool taking = false;
     for (size_t i = findLine(0, room) + 1; i < lines.size(); ++i) {
         std::string_view line = lines[i];
-        if (line.size() >= 3 && line[2] == '-') {
+        if (isDepartmentLine(line)) {
             taking = entries.size() < kEntryCapacity;
-            if (taking) entries.push_back({cols(line, 4, 43), {}});
+            if (taking) entries.push_back({departmentName(line), {}});
         }
-        if (taking && holds(line, "offers:")) entries.back().offer = cols(line, 13, 71);
-        if (holds(line, "+++")) break;
+        if (taking && isOffersLine(line)) entries.back().offer = departmentOffer(line);
+        if (isEndOfRoom(line)) break;
     }
     return entries;
-}
-
-bool isServiceLine(std::string_view line) {
-    std::string_view field = cols(line, 25, 30);
-    for (std::string_view word : {"telnet", "gopher", "ftp", "finger", "mail", "lynx"})
-        if (holds(field, word)) return true;
-    return false;
 }
 
 std::vector<ModelEntry> modelDepartment(std::string_view name) {
@@ -68,12 +62,12 @@ std::vector<ModelEntry> modelDepartment(std::string_view name) {
     bool taking = false;
     for (size_t i = findLine(0, search) + 1; i < lines.size(); ++i) {
         std::string_view line = lines[i];
-        if (holds(line, "offers:")) break;
+        if (isOffersLine(line)) break;
         if (isServiceLine(line)) {
             taking = entries.size() < kEntryCapacity;
-            if (taking) entries.push_back({cols(line, 25, 84), {}});
+            if (taking) entries.push_back({serviceLabel(line), {}});
         } else if (taking) {
-            entries.back().offer = cols(line, 26, 85);
+            entries.back().offer = continuationOffer(line);
         }
     }
     return entries;
@@ -82,10 +76,10 @@ std::vector<ModelEntry> modelDepartment(std::string_view name) {
 // The topics and then the end line.
 std::vector<std::string_view> modelUseList(std::string_view room) {
     std::vector<std::string_view> topics;
-    size_t start = findLine(findLine(0, room) + 1, "beginuse");
+    size_t start = findLine(findLine(0, room) + 1, kUseListStart);
     for (size_t i = start + 1; i < lines.size(); ++i) {
         topics.push_back(cut(lines[i], kTopicWidth));
-        if (holds(lines[i], "end.")) return topics;
+        if (isUseListEnd(lines[i])) return topics;
     }
     topics.push_back({});
     return topics;

@@ -12,6 +12,7 @@
 
 #include "console.h"
 #include "core.h"
+#include "directory/grammar.h"
 #include "directory/topics.h"
 #include "fuzzing.h"
 
@@ -20,12 +21,12 @@ namespace {
 using fuzzing::check;
 using fuzzing::cut;
 
-// The listing's lines from the one after the section header on, cut to 200;
-// empty when there is no header line.
-std::vector<std::string_view> sectionLines(std::string_view bytes, std::string_view header) {
+// The listing's lines from the one after the section header of `prefix` on,
+// cut to 200; empty when there is no header line.
+std::vector<std::string_view> sectionLines(std::string_view bytes, std::string_view prefix) {
     std::vector<std::string_view> lines = fuzzing::modelLines(bytes);
     for (size_t i = 0; i < lines.size(); ++i) {
-        if (cut(lines[i], 200) == header) {
+        if (isSectionHeader(cut(lines[i], 200), prefix)) {
             std::vector<std::string_view> after(lines.begin() + static_cast<long>(i) + 1,
                                                 lines.end());
             for (std::string_view& line : after) line = cut(line, 200);
@@ -33,15 +34,6 @@ std::vector<std::string_view> sectionLines(std::string_view bytes, std::string_v
         }
     }
     return {};
-}
-
-std::string component(std::string_view line) {
-    std::string out;
-    size_t dot = line.find('.');
-    if (dot == std::string_view::npos) return out;
-    for (size_t i = dot + 1; i < line.size() && line[i] != '.' && line[i] != ' '; ++i)
-        if (line[i] != '\t') out += line[i];
-    return out;
 }
 
 // The topics and then the end line.
@@ -54,11 +46,11 @@ std::vector<std::string> modelSubHierarchy(const std::vector<std::string_view>& 
         std::string line(raw);
         for (char& c : line)
             if (c == '\t') c = ' ';
-        if (line == "end.") {
+        if (isSectionEnd(line)) {
             topics.push_back(line);
             return topics;
         }
-        std::string part = component(line);
+        std::string part(nextComponent(line).view());
         if (!part.empty() && part == previous) {
             if (!merged)
                 topics.back() = std::string(
@@ -78,9 +70,10 @@ std::vector<std::string> modelSubHierarchy(const std::vector<std::string_view>& 
 std::vector<std::string> modelGroupListing(const std::vector<std::string_view>& section,
                                            std::string_view filter) {
     std::vector<std::string> topics;
+    // The rule as it is defined, two searches: holdsGroupUnder does it in one.
     std::string dot = std::string(filter) + ".", blank = std::string(filter) + " ";
     for (std::string_view line : section) {
-        if (line == "end.") {
+        if (isSectionEnd(line)) {
             topics.emplace_back(line);
             return topics;
         }
@@ -121,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     const std::string chosen(menu.listingFile.view());
     if (!chosen.empty()) fuzzing::writeBytes(chosen.c_str(), listing);
     std::vector<std::string_view> section;
-    if (!chosen.empty()) section = sectionLines(listing, joinText<15>("begin", menu.prefix));
+    if (!chosen.empty()) section = sectionLines(listing, menu.prefix);
     const std::string prefix(menu.prefix.view()), filter(menu.command.view());
 
     const int before = fuzzing::lowestFreeDescriptor();

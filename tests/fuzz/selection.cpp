@@ -33,23 +33,17 @@ struct ProgramEnded {
 
 [[noreturn]] void throwEnd(int status) { throw ProgramEnded{status}; }
 
+// A small section for every hierarchy, in the listing the grammar gives it.
 void writeListings() {
-    constexpr const char* kFiles[] = {"PART1", "PART2", "GEN1", "GEN2"};
-    constexpr const char* kNames[4][7] = {
-        {"alt", "bionet", "bit", "biz"},
-        {"clari", "gnu", "info", "k12", "relcom", "hep", "ieee"},
-        {"comp", "misc", "news"},
-        {"rec", "sci", "soc", "talk"},
-    };
-    for (int f = 0; f < 4; ++f) {
+    for (std::string_view file : kListingNames) {
         std::string listing;
-        for (const char* name : kNames[f]) {
-            if (name == nullptr) break;
-            std::string h(name);
+        for (const Hierarchy& hierarchy : kHierarchies) {
+            if (hierarchy.listing != file) continue;
+            std::string h(hierarchy.name);
             listing += "begin" + h + "\r\n" + h + ".a.one One\r\n" + h + ".a.two Two\r\n" + h +
                        ".b\tTab\r\n" + h + ".c " + h + ".a. mentioned\r\nend.\r\n";
         }
-        fuzzing::writeBytes(kFiles[f], listing);
+        fuzzing::writeBytes(std::string(file).c_str(), listing);
     }
 }
 
