@@ -12,6 +12,9 @@ struct ConsoleBackend {
     int (*nextKey)();
     // Gives the terminal back as it was found; safe to call twice.
     void (*stop)();
+    // Takes the terminal again after stop, for a program that lets others
+    // use it in between; the next present draws every cell.
+    void (*retake)();
 };
 
 // Standard input is a terminal: ncursesw on the normal screen.

@@ -22,7 +22,8 @@ int scriptNext = 0;
 void presentNothing() {}
 void stopNothing() {}
 int nextScriptedKey() { return scriptNext < scriptCount ? scriptKeys[scriptNext++] : -1; }
-constexpr ConsoleBackend scriptedBackend = {presentNothing, nextScriptedKey, stopNothing};
+constexpr ConsoleBackend scriptedBackend = {presentNothing, nextScriptedKey, stopNothing,
+                                            stopNothing};
 
 void resetModel() {
     screen = Screen{};
@@ -60,8 +61,14 @@ void checkBreak() {
 }  // namespace
 
 void startConsole() {
-    if (backend != nullptr) return;
+    if (backend != nullptr && !stopped) return;
     resetModel();
+    breakPending = 0;
+    if (backend != nullptr) {
+        stopped = false;
+        backend->retake();
+        return;
+    }
     stopped = false;
     backend = isatty(STDIN_FILENO) ? startTerminalBackend() : startPipedBackend();
 }

@@ -59,7 +59,9 @@ struct Screen {
 extern Screen screen;
 
 // Takes over the terminal when standard input is one, otherwise reads keys as
-// bytes from standard input (same decoding) and shows nothing.
+// bytes from standard input (same decoding) and shows nothing. After
+// stopConsole it takes the terminal again with a blank model, so a program
+// can let other programs use the terminal in between.
 void startConsole();
 // For tests: keys come from `keys` (codes as readKey gives them); when they
 // run out, input has ended. The model stays readable after the program ends.

@@ -8,7 +8,9 @@ namespace {
 void presentNothing() {}
 void stopNothing() {}
 
-constexpr ConsoleBackend pipedBackend = {presentNothing, nextDecodedKey, stopNothing};
+void retakePiped() { startKeyWait(false, localeIsUtf8()); }
+
+constexpr ConsoleBackend pipedBackend = {presentNothing, nextDecodedKey, stopNothing, retakePiped};
 
 }  // namespace
 

@@ -9,12 +9,22 @@
 namespace {
 
 ProgramEndHook endHook = nullptr;
+ProgramCleanup cleanupHook = nullptr;
+
+void runCleanup() {
+    ProgramCleanup cleanup = cleanupHook;
+    cleanupHook = nullptr;  // once, also when the cleanup itself ends the program
+    if (cleanup != nullptr) cleanup();
+}
 
 }  // namespace
 
 void setProgramEndHook(ProgramEndHook hook) { endHook = hook; }
 
+void setProgramCleanup(ProgramCleanup cleanup) { cleanupHook = cleanup; }
+
 void endProgram(int status) {
+    runCleanup();
     dropFileBeingWritten();
     stopConsole();
     std::fflush(stdout);
@@ -23,6 +33,7 @@ void endProgram(int status) {
 }
 
 void failFile(int error, const char* operation, const char* name) {
+    runCleanup();
     dropFileBeingWritten();
     stopConsole();  // restore first, then speak
     std::printf("Runtime error %03d at %s %s.\n", error, operation, name);

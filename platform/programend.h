@@ -10,6 +10,12 @@
 // is the exit status.
 [[noreturn]] void failFile(int error, const char* operation, const char* name);
 
+// A program that holds something outside itself (a connection, a child)
+// lets it go here: `cleanup` is called first on every end through
+// endProgram and failFile, once. nullptr: nothing to do.
+using ProgramCleanup = void (*)();
+void setProgramCleanup(ProgramCleanup cleanup);
+
 // Tests replace how the program ends: the hook is called instead of exit and
 // must not return (it throws). nullptr restores the real exit.
 using ProgramEndHook = void (*)(int status);

@@ -236,7 +236,21 @@ void stopTerminal() {
         sendDirect(tiparm(moveCursor, screen.row - 1, screen.column - 1));
 }
 
-constexpr ConsoleBackend terminalBackend = {presentTerminal, nextDecodedKey, stopTerminal};
+// The terminal again after stopTerminal, drawn whole at the next present.
+void retakeTerminal() {
+    startKeyWait(true, tty.utf8);
+    if (tty.active || tty.gone) return;
+    tty.active = true;
+    reset_prog_mode();
+    tty.cursorShown = true;  // endwin showed it
+    curs_set(1);
+    takeNewSize();
+    tty.shownValid = false;
+    tty.noticeLines = tty.noticeColumns = 0;
+}
+
+constexpr ConsoleBackend terminalBackend = {presentTerminal, nextDecodedKey, stopTerminal,
+                                            retakeTerminal};
 
 SCREEN* openScreen() {
     SCREEN* opened = newterm(nullptr, tty.out, stdin);

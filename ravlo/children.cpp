@@ -1,0 +1,193 @@
+#include "children.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/signalfd.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+
+#include "console.h"
+#include "programend.h"
+
+namespace {
+
+constexpr int kHeld[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGWINCH, SIGCHLD};
+// What the console acts on itself while it has the keyboard.
+constexpr int kReleased[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGWINCH};
+
+sigset_t startMask;  // the mask ravlo started with: what its children get
+int signalFd = -1;
+bool terminalKnown = false;
+termios terminalFound = {};
+
+sigset_t setOf(const int* numbers, int count) {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int i = 0; i < count; ++i) sigaddset(&set, numbers[i]);
+    return set;
+}
+
+sigset_t heldSet() { return setOf(kHeld, static_cast<int>(std::size(kHeld))); }
+
+// A Ctrl-C (or Ctrl-Z) that went to the child may have left the terminal's
+// foreground with another process group: take it back, quietly.
+void takeTerminalBack() {
+    if (!terminalKnown) return;
+    pid_t group = getpgrp();
+    if (tcgetpgrp(STDIN_FILENO) == group) return;
+    struct sigaction ignore = {}, old = {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGTTOU, &ignore, &old);
+    tcsetpgrp(STDIN_FILENO, group);
+    sigaction(SIGTTOU, &old, nullptr);
+}
+
+// Ctrl-Z stopped the child: ravlo stops too when a shell with job control
+// started it, so that `fg` goes on with both; otherwise nobody could wake
+// ravlo, and the child goes on at once.
+void followStop(pid_t child) {
+    pid_t parent = getppid();
+    bool jobControl = getpgid(parent) != getpgrp() && getsid(parent) == getsid(0);
+    if (jobControl) {
+        restoreTerminalModes();
+        raise(SIGSTOP);
+    }
+    kill(child, SIGCONT);
+}
+
+}  // namespace
+
+void holdSignals() {
+    static bool started = false;
+    if (!started) {
+        started = true;
+        sigprocmask(SIG_BLOCK, nullptr, &startMask);
+        terminalKnown = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &terminalFound) == 0;
+    }
+    sigset_t held = heldSet();
+    sigprocmask(SIG_BLOCK, &held, nullptr);
+    if (signalFd < 0) signalFd = signalfd(-1, &held, SFD_CLOEXEC | SFD_NONBLOCK);
+}
+
+void releaseSignals() {
+    takeHeldSignals(0);  // a Ctrl-C meant for the child goes; a hang-up still counts
+    sigset_t released = setOf(kReleased, static_cast<int>(std::size(kReleased)));
+    sigprocmask(SIG_UNBLOCK, &released, nullptr);
+}
+
+void beginOwnScreen() {
+    startConsole();
+    releaseSignals();
+}
+
+void endOwnScreen() {
+    setTextColor(7);
+    setBackColor(0);
+    setWindow(1, 1, kScreenColumns, kScreenRows);
+    clearWindow();
+    stopConsole();
+    holdSignals();
+}
+
+int heldSignalFd() { return signalFd; }
+
+int takeHeldSignals(pid_t child) {
+    int last = 0;
+    signalfd_siginfo info;
+    while (signalFd >= 0 && read(signalFd, &info, sizeof info) == sizeof info) {
+        int number = static_cast<int>(info.ssi_signo);
+        if (number != SIGHUP && number != SIGTERM) {
+            last = number;
+            continue;
+        }
+        if (child > 0) {
+            kill(child, number);
+            // A child that ignores it is not waited for long.
+            for (int tries = 0; tries < 40; ++tries) {
+                if (waitpid(child, nullptr, WNOHANG) != 0) break;
+                usleep(50 * 1000);
+            }
+            if (waitpid(child, nullptr, WNOHANG) == 0) {
+                kill(child, SIGKILL);
+                waitpid(child, nullptr, 0);
+            }
+        }
+        endProgram(number == SIGHUP ? kStatusHangUp : kStatusTerminated);
+    }
+    return last;
+}
+
+pid_t startChild(const char* const argv[], const char* dir, const char* terminal) {
+    std::fflush(stdout);
+    pid_t child = fork();
+    if (child != 0) return child;
+    sigprocmask(SIG_SETMASK, &startMask, nullptr);
+    if (terminal != nullptr) {
+        setsid();
+        int fd = open(terminal, O_RDWR);  // the session's controlling terminal from now on
+        if (fd < 0) _exit(127);
+        ioctl(fd, TIOCSCTTY, 0);
+        for (int standard = 0; standard < 3; ++standard) dup2(fd, standard);
+        if (fd > 2) close(fd);
+    }
+    if (dir != nullptr && chdir(dir) != 0) {
+        std::fprintf(stderr, "ravlo: cannot enter %s: %s\n", dir, std::strerror(errno));
+        _exit(127);
+    }
+    execvp(argv[0], const_cast<char* const*>(argv));
+    std::fprintf(stderr, "ravlo: cannot start %s: %s\n", argv[0], std::strerror(errno));
+    _exit(127);
+}
+
+ChildEnd waitChild(pid_t child) {
+    ChildEnd end;
+    for (;;) {
+        int status = 0;
+        pid_t got = waitpid(child, &status, WNOHANG | WUNTRACED);
+        if (got == child && WIFSTOPPED(status)) {
+            followStop(child);
+            continue;
+        }
+        if (got == child || (got < 0 && errno == ECHILD)) {
+            end.exited = got == child && WIFEXITED(status);
+            end.status = end.exited ? WEXITSTATUS(status) : 0;
+            end.signal = got == child && WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+            break;
+        }
+        pollfd watched = {signalFd, POLLIN, 0};
+        poll(&watched, 1, -1);
+        takeHeldSignals(child);
+    }
+    takeTerminalBack();
+    restoreTerminalModes();
+    return end;
+}
+
+ChildEnd runChild(const char* const argv[], const char* dir) {
+    pid_t child = startChild(argv, dir);
+    if (child < 0) {
+        ChildEnd end;
+        end.exited = true;
+        end.status = 127;
+        return end;
+    }
+    return waitChild(child);
+}
+
+void restoreTerminalModes() {
+    if (terminalKnown) tcsetattr(STDIN_FILENO, TCSADRAIN, &terminalFound);
+}
+
+void copyArgument(std::string_view text, char* out, int size) {
+    size_t length = text.size() < static_cast<size_t>(size - 1) ? text.size() : size - 1;
+    std::memcpy(out, text.data(), length);
+    out[length] = '\0';
+}

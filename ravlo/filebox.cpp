@@ -1,0 +1,173 @@
+#include "filebox.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string_view>
+
+#include "children.h"
+#include "console.h"
+#include "look.h"
+#include "places.h"
+
+namespace {
+
+struct ReceivedFile {
+    char name[256];
+    long long size;
+    time_t changed;
+};
+
+ReceivedFile files[kFileBoxMax];
+int fileCount = 0;
+int unlisted = 0;  // regular files past the capacity
+
+constexpr int kFirstRow = 3, kPageRows = 18, kMessageRow = 23;
+
+// The regular files of `dir`, read into fixed buffers (no allocation).
+void readFolder(const char* dir) {
+    fileCount = unlisted = 0;
+    int folder = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return;
+    alignas(dirent64) static char entries[8192];
+    for (;;) {
+        long got = syscall(SYS_getdents64, folder, entries, sizeof entries);
+        if (got <= 0) break;
+        for (long at = 0; at < got;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
+            at += entry->d_reclen;
+            struct stat info;
+            if (entry->d_name[0] == '.' || fstatat(folder, entry->d_name, &info, 0) != 0 ||
+                !S_ISREG(info.st_mode))
+                continue;
+            if (fileCount == kFileBoxMax) {
+                ++unlisted;
+                continue;
+            }
+            ReceivedFile& file = files[fileCount++];
+            std::snprintf(file.name, sizeof file.name, "%s", entry->d_name);
+            file.size = static_cast<long long>(info.st_size);
+            file.changed = info.st_mtime;
+        }
+    }
+    close(folder);
+    std::sort(files, files + fileCount, [](const ReceivedFile& a, const ReceivedFile& b) {
+        return std::strcmp(a.name, b.name) < 0;
+    });
+}
+
+void drawPage(int top) {
+    drawLookFrame(1, 25, " FILE BOX:");
+    if (fileCount == 0) writeLookText(8, kFirstRow, "No files received yet.", kLookLightGrey);
+    for (int row = 0; row < kPageRows && top + row < fileCount; ++row) {
+        const ReceivedFile& file = files[top + row];
+        char line[80];
+        char date[20];
+        std::tm local = {};
+        localtime_r(&file.changed, &local);
+        std::strftime(date, sizeof date, "%Y-%m-%d %H:%M", &local);
+        std::snprintf(line, sizeof line, "%-38.38s %12lld  %s", file.name, file.size, date);
+        writeLookText(8, kFirstRow + row, line);
+    }
+    char keys[80];
+    std::snprintf(keys, sizeof keys, "[ENTER] Read   [D] Delete   \x1b/ESC Back%s",
+                  unlisted > 0 ? "   (more files than shown)" : "");
+    writeLookText(3, 22, keys, kLookLightGrey);
+}
+
+void sayOnRow(const char* text) {
+    writeLookText(3, kMessageRow,
+                  "                                                                            ");
+    writeLookText(3, kMessageRow, std::string_view(text).substr(0, 76), kLookYellow);
+}
+
+template <int N>
+bool pathOf(char (&out)[N], const char* dir, const char* name) {
+    int written = std::snprintf(out, N, "%s/%s", dir, name);
+    return written > 0 && written < N;
+}
+
+// The pager: $PAGER as the user's shell would run it, else less, else more.
+void openInPager(const char* path) {
+    const char* pager = std::getenv("PAGER");
+    endOwnScreen();
+    ChildEnd end;
+    if (pager != nullptr && pager[0] != '\0') {
+        char script[512];
+        std::snprintf(script, sizeof script, "%s \"$1\"", pager);
+        const char* argv[] = {"/bin/sh", "-c", script, "pager", path, nullptr};
+        end = runChild(argv, nullptr);
+    } else {
+        const char* less[] = {"less", path, nullptr};
+        end = runChild(less, nullptr);
+        if (end.exited && end.status == 127) {
+            const char* more[] = {"more", path, nullptr};
+            end = runChild(more, nullptr);
+        }
+    }
+    beginOwnScreen();
+    showCursor(false);
+    (void)end;
+}
+
+}  // namespace
+
+void runFileBox(const char* downloads) {
+    showCursor(false);
+    readFolder(downloads);
+    int cursor = 0, top = 0;
+    drawPage(top);
+    char message[160] = {};
+    for (;;) {
+        if (fileCount > 0) drawLookMarker(kFirstRow + cursor - top, true);
+        if (message[0] != '\0') sayOnRow(message);
+        message[0] = '\0';
+        int key = readKey();
+        int scan = key == kExtended ? readKey() : -1;
+        if (fileCount > 0) drawLookMarker(kFirstRow + cursor - top, false);
+        sayOnRow("");
+        if (scan == kScanLeft || key == kKeyEscape) return;
+        if (fileCount == 0) continue;
+        if (scan == kScanUp && cursor > 0) --cursor;
+        if (scan == kScanDown && cursor < fileCount - 1) ++cursor;
+        if (scan == kScanPageUp) cursor = cursor >= kPageRows ? cursor - kPageRows : 0;
+        if (scan == kScanPageDown)
+            cursor = cursor + kPageRows < fileCount ? cursor + kPageRows : fileCount - 1;
+        char path[kPathMax];
+        bool named = pathOf(path, downloads, files[cursor].name);
+        if (key == kKeyEnter && named) {
+            openInPager(path);
+            readFolder(downloads);
+        } else if (key == 'd' && named) {
+            char question[120];
+            std::snprintf(question, sizeof question, "Delete %.60s? (y/n)", files[cursor].name);
+            sayOnRow(question);
+            int answer = readKey();
+            if (answer == kExtended) readKey();
+            if (answer == 'y' || answer == 'Y') {
+                if (unlink(path) != 0)
+                    std::snprintf(message, sizeof message, "Not deleted: %s.",
+                                  std::strerror(errno));
+                readFolder(downloads);
+            }
+        } else {
+            int page = cursor / kPageRows * kPageRows;
+            if (page == top) continue;
+            top = page;
+            drawPage(top);
+            continue;
+        }
+        if (cursor >= fileCount) cursor = fileCount > 0 ? fileCount - 1 : 0;
+        top = cursor / kPageRows * kPageRows;
+        drawPage(top);
+    }
+}

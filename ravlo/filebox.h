@@ -1,0 +1,10 @@
+// The file box (what "LOCAL" brings up): the files the user has received, in
+// the downloads folder, with name, size and date, sorted by name. ENTER opens
+// one in the user's pager ($PAGER, else less, else more), d deletes it after
+// a y/n question, Left or ESC goes back. Runs on the console, which the
+// caller has taken (beginOwnScreen).
+#pragma once
+
+inline constexpr int kFileBoxMax = 200;  // files listed; further ones are counted only
+
+void runFileBox(const char* downloads);

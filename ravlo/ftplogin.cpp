@@ -1,0 +1,201 @@
+#include "ftplogin.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include "boundedtext.h"
+
+namespace {
+
+std::string_view trimmed(std::string_view text) {
+    size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    size_t last = text.find_last_not_of(' ');
+    return text.substr(first, last - first + 1);
+}
+
+void copyAnswer(std::string_view text, char (&out)[kAnswerMax]) {
+    int length = 0;
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 32 && c != 127 && length < kAnswerMax - 1)
+            out[length++] = c;
+    out[length] = '\0';
+}
+
+bool endsWith(std::string_view text, std::string_view tail) {
+    return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+// A name prompt: "Name (host:user): " and the like.
+bool isNamePrompt(std::string_view line) {
+    line = trimmed(line);
+    return line.starts_with("Name") && endsWith(line, ":");
+}
+
+bool isPasswordPrompt(std::string_view line) {
+    line = trimmed(line);
+    return endsWith(line, "assword:");
+}
+
+bool isFtpPrompt(std::string_view line) { return trimmed(line) == "ftp>"; }
+
+int answerWith(const char* answer, char* reply, int capacity) {
+    int length = static_cast<int>(std::strlen(answer));
+    if (length > capacity - 1) length = capacity - 1;
+    std::memcpy(reply, answer, static_cast<size_t>(length));
+    reply[length++] = '\n';
+    return length;
+}
+
+}  // namespace
+
+FtpAnswers ftpAnswersFor(std::string_view offer, std::string_view mail) {
+    FtpAnswers answers;
+    std::string_view cd = trimmed(copyText(offer, 1, 49));
+    if (cd.starts_with("cd ")) copyAnswer(cd, answers.cd);
+    std::string_view login = copyText(offer, 50, kAnswerMax);
+    if (login.starts_with("N:")) login.remove_prefix(2);
+    login = trimmed(login);
+    copyAnswer(login.empty() ? std::string_view("anonymous") : login, answers.login);
+    copyAnswer(mail, answers.password);
+    return answers;
+}
+
+int watchFtp(FtpWatch& watch, const FtpAnswers& answers, const char* bytes, int count, char* reply,
+             int capacity) {
+    if (watch.stage == FtpStage::Done) return 0;
+    constexpr int kKept = static_cast<int>(sizeof watch.line);
+    for (int i = 0; i < count; ++i) {
+        char c = bytes[i];
+        if (c == '\n' || c == '\r') {
+            watch.length = 0;
+        } else {
+            if (watch.length == kKept) {  // a long line: its end is what counts
+                std::memmove(watch.line, watch.line + 1, kKept - 1);
+                --watch.length;
+            }
+            watch.line[watch.length++] = c;
+        }
+    }
+    std::string_view line(watch.line, static_cast<size_t>(watch.length));
+    int length = 0;
+    switch (watch.stage) {
+        case FtpStage::Name:
+            if (isNamePrompt(line)) {
+                length = answerWith(answers.login, reply, capacity);
+                watch.stage = FtpStage::Password;
+            } else if (isFtpPrompt(line)) {
+                watch.stage = FtpStage::Done;
+            }
+            break;
+        case FtpStage::Password:
+            if (isPasswordPrompt(line)) {
+                length = answerWith(answers.password, reply, capacity);
+                watch.stage = FtpStage::Prompt;
+            } else if (isFtpPrompt(line)) {
+                watch.stage = FtpStage::Done;  // no password asked: the login failed
+            }
+            break;
+        case FtpStage::Prompt:
+            if (isFtpPrompt(line)) {
+                if (answers.cd[0] != '\0') length = answerWith(answers.cd, reply, capacity);
+                watch.stage = FtpStage::Done;
+            }
+            break;
+        case FtpStage::Done:
+            break;
+    }
+    if (length > 0) watch.length = 0;  // the prompt is answered: it must not match again
+    return length;
+}
+
+namespace {
+
+bool writeAll(int fd, const char* bytes, ssize_t count) {
+    while (count > 0) {
+        ssize_t written = write(fd, bytes, static_cast<size_t>(count));
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        bytes += written;
+        count -= written;
+    }
+    return true;
+}
+
+void copyWindowSize(int to) {
+    winsize size = {};
+    if (ioctl(STDIN_FILENO, TIOCGWINSZ, &size) == 0) ioctl(to, TIOCSWINSZ, &size);
+}
+
+}  // namespace
+
+ChildEnd runFtpLogin(const char* const argv[], const char* dir, const FtpAnswers& answers) {
+    ChildEnd failed;
+    failed.exited = true;
+    failed.status = 126;
+    int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    char name[128];
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0 ||
+        ptsname_r(master, name, sizeof name) != 0) {
+        if (master >= 0) close(master);
+        return failed;
+    }
+    termios user;
+    bool terminal = tcgetattr(STDIN_FILENO, &user) == 0;
+    // The pseudo-terminal starts with the user's modes and size.
+    int slave = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (slave >= 0) {
+        if (terminal) tcsetattr(slave, TCSANOW, &user);
+        copyWindowSize(slave);
+        close(slave);
+    }
+    pid_t child = startChild(argv, dir, name);
+    if (child < 0) {
+        close(master);
+        return failed;
+    }
+    if (terminal) {
+        termios raw = user;
+        cfmakeraw(&raw);
+        tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    }
+    FtpWatch watch;
+    bool inputOpen = true;
+    for (;;) {
+        pollfd watched[3] = {{master, POLLIN, 0},
+                             {heldSignalFd(), POLLIN, 0},
+                             {inputOpen ? STDIN_FILENO : -1, POLLIN, 0}};
+        if (poll(watched, 3, -1) < 0 && errno != EINTR) break;
+        if (watched[1].revents != 0 && takeHeldSignals(child) == SIGWINCH) copyWindowSize(master);
+        if (watched[0].revents != 0) {
+            char bytes[4096];
+            ssize_t count = read(master, bytes, sizeof bytes);
+            if (count < 0 && errno == EINTR) continue;
+            if (count <= 0) break;  // every program on it has ended
+            writeAll(STDOUT_FILENO, bytes, count);
+            char reply[kAnswerMax + 1];
+            int length = watchFtp(watch, answers, bytes, static_cast<int>(count), reply,
+                                  static_cast<int>(sizeof reply));
+            if (length > 0) writeAll(master, reply, length);
+        }
+        if (watched[2].revents != 0) {
+            char bytes[1024];
+            ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
+            if (count > 0) {
+                writeAll(master, bytes, count);
+            } else if (count == 0 || errno != EINTR) {
+                inputOpen = false;
+            }
+        }
+    }
+    close(master);  // hangs up whatever is left on it
+    return waitChild(child);
+}

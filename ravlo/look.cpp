@@ -1,0 +1,51 @@
+#include "look.h"
+
+#include "console.h"
+
+namespace {
+constexpr unsigned char kCornerTopLeft = 201, kCornerTopRight = 187, kCornerBottomLeft = 200,
+                        kCornerBottomRight = 188, kHorizontal = 205, kVertical = 186;
+constexpr int kRightBorder = 79;  // column 80 stays blank, as in the menu
+
+void whiteOnBlack() {
+    setTextColor(kLookWhite);
+    setBackColor(kLookBlack);
+}
+
+void borderRow(int row, unsigned char left, unsigned char right) {
+    moveTo(1, row);
+    writeChar(left);
+    for (int column = 2; column < kRightBorder; ++column) writeChar(kHorizontal);
+    writeChar(right);
+}
+}  // namespace
+
+void drawLookFrame(int top, int bottom, std::string_view title) {
+    setWindow(1, 1, kScreenColumns, kScreenRows);
+    whiteOnBlack();
+    clearWindow();
+    setBackColor(kLookBlue);
+    borderRow(top, kCornerTopLeft, kCornerTopRight);
+    for (int row = top + 1; row < bottom; ++row) {
+        for (int column : {1, kRightBorder}) {
+            moveTo(column, row);
+            writeChar(kVertical);
+        }
+    }
+    borderRow(bottom, kCornerBottomLeft, kCornerBottomRight);
+    setTextColor(kLookBlack);
+    setBackColor(kLookLightGrey);
+    moveTo(21, top);
+    writeText(title);
+    whiteOnBlack();
+}
+
+void writeLookText(int column, int row, std::string_view text, int fore) {
+    setTextColor(fore);
+    setBackColor(kLookBlack);
+    moveTo(column, row);
+    writeText(text);
+    whiteOnBlack();
+}
+
+void drawLookMarker(int row, bool shown) { writeLookText(3, row, shown ? "--->" : "    "); }

@@ -1,0 +1,177 @@
+#include "loop.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "children.h"
+#include "console.h"
+#include "filebox.h"
+#include "ftplogin.h"
+#include "linefile.h"
+#include "notice.h"
+#include "programend.h"
+#include "roomsmenu.h"
+
+namespace {
+
+constexpr const char* kRoomFile = "CURROOM.$$$";
+constexpr const char* kCommandFile = "TEMPFILE.$$$";
+constexpr const char* kInfoFile = "YOURINFO.$$$";
+constexpr const char* kDirectoryFile = "sample.txt";
+
+LineFile file;
+RoomName rooms[kRoomsMax];
+
+// LineFile ends the program on a missing file; these may be missing.
+bool isFile(const char* name) {
+    struct stat info;
+    return stat(name, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+void writeRoom(const RoomName& room) {
+    openWrite(file, kRoomFile);
+    writeLine(file, room.name);
+    closeFile(file);
+}
+
+// The user's e-mail address: YOURINFO.$$$'s second line; empty when the file
+// is missing or short.
+BoundedText<kAnswerMax - 1> mailAddress() {
+    BoundedText<kAnswerMax - 1> mail;
+    if (!isFile(kInfoFile)) return mail;
+    openRead(file, kInfoFile);
+    readLine(file, mail);
+    readLine(file, mail);
+    closeFile(file);
+    return mail;
+}
+
+void sayNavmenuEnd(const ChildEnd& end) {
+    char text[kReasonMax];
+    if (!end.exited) {
+        std::snprintf(text, sizeof text, "ravlo: navmenu was ended by signal %d (%s).", end.signal,
+                      strsignal(end.signal));
+    } else if (end.status == kStatusBreak) {
+        std::snprintf(text, sizeof text,
+                      "ravlo: navmenu was interrupted (Ctrl-C); Ctrl-C again leaves ravlo.");
+    } else if (end.status == kStatusInputEnded) {
+        std::snprintf(text, sizeof text, "ravlo: navmenu's input ended.");
+    } else if (end.status < 128) {
+        std::snprintf(text, sizeof text, "ravlo: navmenu ended with run-time error %d (see above).",
+                      end.status);
+    } else {
+        std::snprintf(text, sizeof text, "ravlo: navmenu ended with status %d.", end.status);
+    }
+    sayAndWait(text);
+}
+
+// Says how the command ended, when it did not go well; a lost connection
+// ends ravlo.
+void report(const Outcome& outcome) {
+    if (outcome.ending == Ending::Ran) return;
+    char text[kReasonMax + 16];
+    std::snprintf(text, sizeof text, "ravlo: %s", outcome.reason);
+    sayAndWait(text);
+    if (outcome.ending == Ending::Lost) endProgram(1);
+}
+
+void runFtp(const Session& session, const HandOff& handOff) {
+    BoundedText<kAnswerMax - 1> mail = mailAddress();
+    if (mail.empty()) {
+        sayAndWait(
+            "ravlo: ftp logs in with your e-mail address, and YOURINFO.$$$ has none: run setup "
+            "first.");
+        return;
+    }
+    std::string_view offer(handOff.offer, static_cast<size_t>(handOff.offerLength));
+    report(session.runFtp({handOff.command, static_cast<size_t>(handOff.length)},
+                          ftpAnswersFor(offer, mail)));
+}
+
+// The main menu; false when the user chose to log out.
+bool runMainMenu(const Places& places, int count, int& current) {
+    beginOwnScreen();
+    MainMenuChoice chosen = runRoomsMenu(rooms, count, current);
+    if (chosen.choice == MainChoice::FileBox) runFileBox(places.downloads);
+    endOwnScreen();
+    if (chosen.choice == MainChoice::Room) current = chosen.room;
+    return chosen.choice != MainChoice::LogOut;
+}
+
+}  // namespace
+
+HandOff readHandOff() {
+    HandOff handOff;
+    if (!isFile(kCommandFile)) return handOff;
+    handOff.present = true;
+    openRead(file, kCommandFile);
+    char line[kCommandMax + 2];
+    int length = readLineInto(file, line, static_cast<int>(sizeof line));
+    for (int i = 0; i < length; ++i) {
+        if (line[i] == '\n' || line[i] == '\0') {
+            length = i;
+            break;
+        }
+    }
+    handOff.tooLong = length > kCommandMax;
+    if (!handOff.tooLong) {
+        std::memcpy(handOff.command, line, static_cast<size_t>(length));
+        handOff.length = length;
+    }
+    handOff.offerLength = readLineInto(file, handOff.offer, kCommandMax);
+    handOff.ftp = !endReached(file);
+    closeFile(file);
+    return handOff;
+}
+
+int currentRoom(const RoomName* list, int count) {
+    if (!isFile(kRoomFile)) return 0;
+    BoundedText<40> name;
+    openRead(file, kRoomFile);
+    readLine(file, name);
+    closeFile(file);
+    for (int i = 0; i < count; ++i)
+        if (list[i].name == name) return i;
+    return 0;
+}
+
+void runLauncher(const Session& session, const Places& places) {
+    int count = isFile(kDirectoryFile) ? listRooms(kDirectoryFile, rooms, kRoomsMax) : 0;
+    if (count > kRoomsMax) count = kRoomsMax;
+    int current = currentRoom(rooms, count);
+    for (;;) {
+        if (count > 0) writeRoom(rooms[current]);
+        unlink(kCommandFile);  // an old one must never be taken for this run's
+        const char* argv[] = {places.navmenu, nullptr};
+        ChildEnd end = runChild(argv, nullptr);
+        if (!end.exited || end.status != 0) {
+            sayNavmenuEnd(end);
+            continue;
+        }
+        HandOff handOff = readHandOff();
+        std::string_view command(handOff.command, static_cast<size_t>(handOff.length));
+        if (!handOff.present) {
+            sayAndWait("ravlo: navmenu ended without handing off a command (no TEMPFILE.$$$).");
+        } else if (handOff.tooLong) {
+            sayAndWait("ravlo: the command line is too long to be one of the menu's; nothing ran.");
+        } else if (command.empty()) {
+            sayAndWait("ravlo: the command line is empty; nothing ran.");
+        } else if (command == "MAIN MENU") {
+            if (!runMainMenu(places, count, current)) return;
+        } else if (command == "LOCAL") {
+            beginOwnScreen();
+            runFileBox(places.downloads);
+            endOwnScreen();
+        } else if (command == "logout") {
+            return;
+        } else if (handOff.ftp) {
+            runFtp(session, handOff);
+        } else {
+            report(session.runCommand(command));
+        }
+    }
+}

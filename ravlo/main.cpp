@@ -1,0 +1,73 @@
+// ravlo: the menu in front of a shell account, locally or over ssh.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "children.h"
+#include "loop.h"
+#include "places.h"
+#include "programend.h"
+#include "session.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: ravlo --local\n"
+    "       ravlo --ssh [user@]host [ssh options]\n";
+
+const Session* session = nullptr;
+
+void letGo() {
+    if (session != nullptr) session->close();
+    restoreTerminalModes();
+}
+
+[[noreturn]] void usage(int status) {
+    std::fputs(kUsage, status == 0 ? stdout : stderr);
+    std::exit(status);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0))
+        usage(0);
+    bool local = argc == 2 && std::strcmp(argv[1], "--local") == 0;
+    bool ssh = argc >= 3 && std::strcmp(argv[1], "--ssh") == 0 && argv[2][0] != '-';
+    if (!local && !ssh) usage(2);
+
+    holdSignals();
+    Places places;
+    char failure[512];
+    if (!findPlaces(places, failure, sizeof failure)) {
+        std::fprintf(stderr, "ravlo: %s\n", failure);
+        return 1;
+    }
+    mkdir(places.downloads, 0700);
+    // Programs run from the menu know they run under it, so that a login
+    // profile does not start a second menu.
+    setenv("RAVLO_SESSION", local ? "local" : "ssh", 1);
+    if (local) {
+        session = openLocalSession(places.downloads);
+    } else {
+        Outcome lost;
+        session = openSshSession(argv[2], argv + 3, argc - 3, lost);
+        if (session == nullptr) {
+            std::fprintf(stderr, "ravlo: %s\n", lost.reason);
+            return 1;
+        }
+    }
+    setProgramCleanup(letGo);
+    if (chdir(places.run) != 0) {
+        std::fprintf(stderr, "ravlo: cannot enter %s: %s\n", places.run, std::strerror(errno));
+        endProgram(1);
+    }
+    std::printf("ravlo: menu data from %s, navmenu runs in %s, commands go to %s.\n", places.data,
+                places.run, session->description);
+    runLauncher(*session, places);
+    endProgram(0);
+}

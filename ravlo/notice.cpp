@@ -1,0 +1,78 @@
+#include "notice.h"
+
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+#include "children.h"
+#include "console.h"
+#include "programend.h"
+
+namespace {
+
+void writeAll(const char* text) {
+    size_t left = std::strlen(text);
+    while (left > 0) {
+        ssize_t written = write(STDOUT_FILENO, text, left);
+        if (written <= 0) return;
+        text += written;
+        left -= static_cast<size_t>(written);
+    }
+}
+
+// Waits for a key, with the terminal (when it is one) reading single keys
+// unechoed; its modes come back before ravlo goes on or ends.
+void waitForKey() {
+    termios found;
+    bool terminal = tcgetattr(STDIN_FILENO, &found) == 0;
+    if (terminal) {
+        termios single = found;
+        single.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+        single.c_cc[VMIN] = 1;
+        single.c_cc[VTIME] = 0;
+        tcsetattr(STDIN_FILENO, TCSANOW, &single);
+    }
+    int status = -1;  // -1 while waiting, 0 once a key came
+    while (status < 0) {
+        pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {heldSignalFd(), POLLIN, 0}};
+        poll(watched, 2, -1);
+        if (watched[1].revents != 0) {
+            // A hang-up or SIGTERM ends ravlo inside; Ctrl-C ends it here.
+            if (takeHeldSignals(0) == SIGINT) status = kStatusBreak;
+            continue;
+        }
+        if (watched[0].revents == 0) continue;
+        char bytes[64];
+        ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);  // an escape sequence whole
+        if (count > 0 && std::memchr(bytes, 3, static_cast<size_t>(count)) != nullptr) {
+            status = kStatusBreak;  // Ctrl-C as a byte: a pipe, or a terminal without signals
+        } else if (count > 0) {
+            status = 0;
+        } else if (count == 0) {
+            status = kStatusInputEnded;
+        }
+    }
+    if (terminal) tcsetattr(STDIN_FILENO, TCSANOW, &found);
+    if (status == kStatusBreak) writeAll("^C\r\n");
+    if (status != 0) endProgram(status);
+    writeAll("\r\n");
+}
+
+}  // namespace
+
+void sayLine(const char* text) {
+    writeAll("\r\n");
+    writeAll(text);
+    writeAll("\r\n");
+}
+
+void sayAndWait(const char* text) {
+    writeAll("\r\n");
+    writeAll(text);
+    writeAll(" Press a key.");
+    waitForKey();
+}

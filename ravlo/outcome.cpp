@@ -1,0 +1,45 @@
+#include "outcome.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+void quoteCommand(std::string_view line, char (&out)[40]) {
+    constexpr size_t kShown = 32;
+    if (line.size() <= kShown) {
+        std::snprintf(out, sizeof out, "\"%.*s\"", static_cast<int>(line.size()), line.data());
+    } else {
+        std::snprintf(out, sizeof out, "\"%.*s...\"", static_cast<int>(kShown - 3), line.data());
+    }
+}
+
+Outcome outcomeOf(const ChildEnd& end, std::string_view line) {
+    Outcome outcome;
+    outcome.status = end.exited ? end.status : 128 + end.signal;
+    if (end.exited && end.status == 0) return outcome;
+    outcome.ending = Ending::Failed;
+    char quoted[40];
+    quoteCommand(line, quoted);
+    if (!end.exited) {
+        if (end.signal == SIGINT) {
+            std::snprintf(outcome.reason, sizeof outcome.reason, "%s was interrupted (Ctrl-C).",
+                          quoted);
+        } else {
+            std::snprintf(outcome.reason, sizeof outcome.reason, "%s was ended by signal %d (%s).",
+                          quoted, end.signal, strsignal(end.signal));
+        }
+    } else if (end.status == 127) {
+        std::snprintf(outcome.reason, sizeof outcome.reason, "%s: command not found (status 127).",
+                      quoted);
+    } else if (end.status == 126) {
+        std::snprintf(outcome.reason, sizeof outcome.reason, "%s could not be run (status 126).",
+                      quoted);
+    } else if (end.status == 130) {
+        std::snprintf(outcome.reason, sizeof outcome.reason,
+                      "%s was interrupted (Ctrl-C, status 130).", quoted);
+    } else {
+        std::snprintf(outcome.reason, sizeof outcome.reason, "%s ended with status %d.", quoted,
+                      end.status);
+    }
+    return outcome;
+}
