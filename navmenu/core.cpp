@@ -6,6 +6,8 @@
 #include "deptpane/browser.h"
 #include "directory/rooms.h"
 #include "directory/topics.h"
+#include "handoff/commandfile.h"
+#include "linefile.h"
 #include "newspane/browser.h"
 #include "screen.h"
 
@@ -16,6 +18,9 @@ constinit MenuState menu;
 void resetMenuState() { new (&menu) MenuState{}; }  // in place: the record is large
 
 void runMenu() {
+    // What a run killed while handing off (or setup, while writing the
+    // reader's name) left behind.
+    removeStaleTemporaries({kCommandFileName, kReaderFileName});
     startConsole();
     showCursor(false);  // the marker is the menu's cursor
     setWindow(1, 1, 80, 25);

@@ -11,10 +11,12 @@
 #include <immintrin.h>
 #endif
 
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -28,30 +30,57 @@ void copyName(char (&to)[kFileNameMax], const char* from) {
     std::snprintf(to, sizeof to, "%s", from);
 }
 
-// The name on disk: `name` itself when it exists, else the first entry of the
-// current directory that equals it ignoring case, else `name`.
-void resolveName(const char* name, char (&path)[kFileNameMax]) {
-    copyName(path, name);
-    struct stat info;
-    if (lstat(name, &info) == 0 || std::strchr(name, '/') != nullptr) return;
-    // The directory read straight into a fixed buffer: opendir would allocate.
-    int dir = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+// The call again for as long as a signal interrupts it.
+template <typename Call>
+auto retrying(Call call) {
+    for (;;) {
+        auto result = call();
+        if (result >= 0 || errno != EINTR) return result;
+    }
+}
+
+// Calls visit(name) for each entry of the current directory, read straight
+// into a fixed buffer: opendir would allocate.
+template <typename Visit>
+void forEachEntry(Visit visit) {
+    int dir = retrying([] { return open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
     if (dir < 0) return;
     alignas(dirent64) static char entries[8192];
-    for (;;) {
-        long got = syscall(SYS_getdents64, dir, entries, sizeof entries);
-        if (got <= 0) break;
+    for (long got; (got = syscall(SYS_getdents64, dir, entries, sizeof entries)) > 0;) {
         for (long at = 0; at < got;) {
             const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
-            if (strcasecmp(entry->d_name, name) == 0) {
-                copyName(path, entry->d_name);
-                close(dir);
-                return;
-            }
+            visit(entry->d_name);
             at += entry->d_reclen;
         }
     }
     close(dir);
+}
+
+// The name on disk for reading: `name` itself when it exists, else the entry
+// of the current directory that equals it ignoring case (of several, the
+// first in byte order, so that the choice never depends on the directory's
+// order), else `name`.
+void resolveName(const char* name, char (&path)[kFileNameMax]) {
+    copyName(path, name);
+    struct stat info;
+    if (lstat(name, &info) == 0 || std::strchr(name, '/') != nullptr) return;
+    bool found = false;
+    forEachEntry([&](const char* entry) {
+        if (strcasecmp(entry, name) != 0 || (found && std::strcmp(entry, path) >= 0)) return;
+        copyName(path, entry);
+        found = true;
+    });
+}
+
+// `entry` is `name`, a dot and the six letters or digits that mkstemp puts
+// in place of kTemporarySuffix's X's.
+bool isTemporaryOf(const char* entry, const char* name) {
+    size_t length = std::strlen(name);
+    if (std::strncmp(entry, name, length) != 0 || entry[length] != '.') return false;
+    const char* letters = entry + length + 1;
+    for (int i = 0; i < 6; ++i)
+        if (!std::isalnum(static_cast<unsigned char>(letters[i]))) return false;
+    return letters[6] == '\0';
 }
 
 void dropTemporary(LineFile& file) {
@@ -63,7 +92,12 @@ void dropTemporary(LineFile& file) {
 }
 
 [[noreturn]] void failWith(LineFile& file, int host_errno, const char* operation) {
-    if (file.writing) dropTemporary(file);
+    if (file.writing) {
+        dropTemporary(file);
+    } else if (file.fd >= 0) {
+        close(file.fd);
+        file.fd = -1;
+    }
     failFile(runtimeErrorNumber(host_errno), operation, file.name);
 }
 
@@ -74,7 +108,7 @@ bool refill(LineFile& file) {
     file.start = 0;
     file.fill = 0;
     while (file.fd >= 0) {
-        ssize_t got = read(file.fd, file.buffer, sizeof file.buffer);
+        ssize_t got = retrying([&] { return read(file.fd, file.buffer, sizeof file.buffer); });
         if (got > 0) {
             const void* eof = std::memchr(file.buffer, kCtrlZ, static_cast<size_t>(got));
             if (eof != nullptr) {
@@ -87,7 +121,7 @@ bool refill(LineFile& file) {
             continue;
         }
         if (got == 0) return false;
-        if (errno != EINTR) failWith(file, errno, "readLine");
+        failWith(file, errno, "readLine");
     }
     return false;
 }
@@ -154,8 +188,9 @@ const char* findBytes(const char* bytes, size_t count, std::string_view text) {
 void flush(LineFile& file) {
     int done = 0;
     while (done < file.fill) {
-        ssize_t put = write(file.fd, file.buffer + done, static_cast<size_t>(file.fill - done));
-        if (put < 0 && errno == EINTR) continue;
+        ssize_t put = retrying([&] {
+            return write(file.fd, file.buffer + done, static_cast<size_t>(file.fill - done));
+        });
         if (put <= 0) failWith(file, put < 0 ? errno : ENOSPC, "writeLine");
         done += static_cast<int>(put);
     }
@@ -178,6 +213,23 @@ void put(LineFile& file, const char* bytes, size_t count) {
 
 void dropFileBeingWritten() {
     if (fileBeingWritten != nullptr) dropTemporary(*fileBeingWritten);
+}
+
+void removeStaleTemporaries(std::initializer_list<const char*> names) {
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    forEachEntry([&](const char* entry) {
+        bool ours = false;
+        for (const char* name : names) ours = ours || isTemporaryOf(entry, name);
+        struct stat info;
+        // Only a regular file of this user's that was there before this run
+        // began: a run still writing its file is never disturbed.
+        if (!ours || lstat(entry, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid())
+            return;
+        if (info.st_mtim.tv_sec < now.tv_sec ||
+            (info.st_mtim.tv_sec == now.tv_sec && info.st_mtim.tv_nsec < now.tv_nsec))
+            unlink(entry);
+    });
 }
 
 int runtimeErrorNumber(int host_errno) {
@@ -211,10 +263,17 @@ void openRead(LineFile& file, const char* name) {
     file.tempPath[0] = '\0';
     copyName(file.name, name);
     resolveName(name, file.path);
-    file.fd = open(file.path, O_RDONLY | O_CLOEXEC);
-    if (file.fd < 0) failWith(file, errno, "openRead");
+    // A FIFO, a device or a socket is refused before it could block the open
+    // (a FIFO without a writer), never end (/dev/zero) or refuse it oddly (a
+    // socket); the open itself does not wait, in case one has taken the
+    // file's place meanwhile, and the check is made again on what it opened.
     struct stat info;
-    if (fstat(file.fd, &info) == 0 && S_ISDIR(info.st_mode)) failWith(file, EISDIR, "openRead");
+    if (stat(file.path, &info) == 0 && !S_ISREG(info.st_mode)) failWith(file, EACCES, "openRead");
+    file.fd =
+        retrying([&] { return open(file.path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
+    if (file.fd < 0) failWith(file, errno, "openRead");
+    if (fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) failWith(file, EACCES, "openRead");
+    fcntl(file.fd, F_SETFL, fcntl(file.fd, F_GETFL) & ~O_NONBLOCK);
 }
 
 void openWrite(LineFile& file, const char* name) {
@@ -224,26 +283,31 @@ void openWrite(LineFile& file, const char* name) {
     file.atEnd = file.pastEnd = false;
     file.start = file.fill = 0;
     copyName(file.name, name);
-    resolveName(name, file.path);
+    // Always the exact name: whoever reads it next may not ignore case.
+    copyName(file.path, name);
 
+    // The old file's permissions, never its setuid, setgid or sticky bit:
+    // the name may be a link to any file at all.
     struct stat info;
     mode_t mode;
     if (stat(file.path, &info) == 0) {
         if (S_ISDIR(info.st_mode)) failWith(file, EISDIR, "openWrite");
-        mode = info.st_mode & 07777;
+        mode = info.st_mode & 0777;
     } else {
         mode_t mask = umask(0);
         umask(mask);
         mode = 0666 & ~mask;
     }
-    std::snprintf(file.tempPath, sizeof file.tempPath, "%s.XXXXXX", file.path);
-    file.fd = mkstemp(file.tempPath);
+    file.fd = retrying([&] {
+        std::snprintf(file.tempPath, sizeof file.tempPath, "%s%s", file.path, kTemporarySuffix);
+        return mkstemp(file.tempPath);
+    });
     if (file.fd < 0) {
         file.tempPath[0] = '\0';
         failWith(file, errno, "openWrite");
     }
     fileBeingWritten = &file;
-    fchmod(file.fd, mode);
+    retrying([&] { return fchmod(file.fd, mode); });
 }
 
 int readLineInto(LineFile& file, char* out, int capacity) {
@@ -314,14 +378,15 @@ void closeFile(LineFile& file) {
         return;
     }
     flush(file);
-    if (fsync(file.fd) != 0 && errno != EINVAL && errno != EROFS)
+    if (retrying([&] { return fsync(file.fd); }) != 0 && errno != EINVAL && errno != EROFS)
         failWith(file, errno, "closeFile");
-    if (close(file.fd) != 0) {
-        file.fd = -1;
-        failWith(file, errno, "closeFile");
-    }
+    // Interrupted, close has released the descriptor all the same: a second
+    // close could only fail (or close a file opened meanwhile).
+    int closed = close(file.fd);
     file.fd = -1;
-    if (rename(file.tempPath, file.path) != 0) failWith(file, errno, "closeFile");
+    if (closed != 0 && errno != EINTR) failWith(file, errno, "closeFile");
+    if (retrying([&] { return rename(file.tempPath, file.path); }) != 0)
+        failWith(file, errno, "closeFile");
     file.tempPath[0] = '\0';
     fileBeingWritten = nullptr;
 }

@@ -3,6 +3,7 @@
 // ends the program with "Runtime error NNN at LOCATION." (see failFile).
 #pragma once
 
+#include <initializer_list>
 #include <string_view>
 
 #include "boundedtext.h"
@@ -25,13 +26,26 @@ struct LineFile {
 };
 
 // Opens `name` for reading from its first line. The name is looked up exactly,
-// then case-insensitively in the current directory. Missing: error 2.
+// then case-insensitively in the current directory (of several such names,
+// the first in byte order). Missing: error 2. Anything but a regular file (a
+// directory, FIFO, device or socket) is refused unread: error 5.
 void openRead(LineFile& file, const char* name);
 
-// Opens `name` for writing. The lines go to a temporary file in the same
-// directory, which replaces `name` only when closeFile succeeds; a failure at
-// any step leaves the old file as it was and no temporary behind.
+// What a temporary's name adds to the name of the file it will replace; the
+// X's become six letters or digits.
+inline constexpr char kTemporarySuffix[] = ".XXXXXX";
+
+// Opens `name`, exactly so named, for writing. The lines go to a temporary
+// file in the same directory, which replaces `name` only when closeFile
+// succeeds; a failure at any step leaves the old file as it was and no
+// temporary behind. The new file has the old one's permission bits (never
+// its setuid, setgid or sticky bit), or those the umask allows.
 void openWrite(LineFile& file, const char* name);
+
+// Removes the temporaries of `names` that a run killed while writing left
+// behind: regular files of this user's, named as openWrite names them, and
+// older than this call. A program calls it at its start with the names it writes.
+void removeStaleTemporaries(std::initializer_list<const char*> names);
 
 // Reads the next line into out[0..capacity): its first `capacity` characters,
 // the rest of the line skipped; returns the length. A line ends at CR, and an

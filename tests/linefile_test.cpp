@@ -1,7 +1,12 @@
 #include "linefile.h"
 
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include "testing.h"
 
@@ -88,6 +93,56 @@ TEST_F(LineFileTest, NamesAreFoundIgnoringCaseWhenNotExact) {
     EXPECT_EQ(readAll("sample.txt", 200), "exact|");
 }
 
+// Of several names that differ only in case, the first in byte order is
+// read, whichever the directory lists first.
+TEST_F(LineFileTest, OfSeveralCaseVariantsTheFirstInByteOrderIsRead) {
+    const std::vector<std::string> orders[] = {{"Sample.txt", "SAMPLE.TXT", "sample.TXT"},
+                                               {"sample.TXT", "SAMPLE.TXT", "Sample.txt"}};
+    for (const auto& order : orders) {
+        for (const std::string& name : order) writeFile(name, name + "\r\n");
+        EXPECT_EQ(readAll("sample.txt", 200), "SAMPLE.TXT|");
+        for (const std::string& name : order) unlink(name.c_str());
+    }
+}
+
+// Anything but a regular file is refused at once and never read: a FIFO
+// without a writer would block the open, a device might never end, a socket
+// cannot be opened at all.
+TEST_F(LineFileTest, DataFilesThatAreNotFilesAreRefused) {
+    struct Case {
+        const char* what;
+        void (*make)(const char* name);
+    } cases[] = {
+        {"FIFO", [](const char* name) { mkfifo(name, 0644); }},
+        {"endless device", [](const char* name) { symlink("/dev/zero", name); }},
+        {"terminal device", [](const char* name) { symlink("/dev/tty", name); }},
+        {"socket",
+         [](const char* name) {
+             int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un address = {};
+             address.sun_family = AF_UNIX;
+             std::strcpy(address.sun_path, name);
+             bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+             close(fd);
+         }},
+    };
+    for (const Case& c : cases) {
+        c.make("GEN1");
+        std::string output;
+        EXPECT_EQ(runScripted(
+                      "",
+                      [] {
+                          static LineFile f;
+                          openRead(f, "gen1");
+                      },
+                      &output),
+                  5)
+            << c.what;
+        EXPECT_EQ(output, "Runtime error 005 at openRead gen1.\n") << c.what;
+        unlink("GEN1");
+    }
+}
+
 TEST_F(LineFileTest, WritesCrLfAndReplacesWhole) {
     writeFile("OUT.$$$", "an older and much longer content\r\nline two\r\n");
     LineFile* file = new LineFile;
@@ -99,6 +154,63 @@ TEST_F(LineFileTest, WritesCrLfAndReplacesWhole) {
     delete file;
     EXPECT_EQ(readFile("OUT.$$$"), "one\r\n\r\n");
     EXPECT_EQ(listDirectory(), "OUT.$$$\n");  // no temporary left
+}
+
+void writeOneLine(const char* name) {
+    static LineFile file;
+    openWrite(file, name);
+    writeLine(file, "logout");
+    closeFile(file);
+}
+
+// The next reader may look for the exact name only.
+TEST_F(LineFileTest, WritesGoToTheExactName) {
+    writeFile("tempfile.$$$", "other\r\n");
+    writeOneLine("TEMPFILE.$$$");
+    EXPECT_EQ(readFile("TEMPFILE.$$$"), "logout\r\n");
+    EXPECT_EQ(readFile("tempfile.$$$"), "other\r\n");
+}
+
+// A replaced file keeps its permission bits and nothing more, also when the
+// name is a link: the link is replaced, its target left alone.
+TEST_F(LineFileTest, ReplacedFileKeepsOnlyPermissionBits) {
+    struct Case {
+        mode_t old;
+        bool throughLink;
+        mode_t written;
+    } cases[] = {
+        {0640, false, 0640}, {04755, true, 0755}, {06750, false, 0750}, {01777, true, 0777}};
+    for (const Case& c : cases) {
+        const char* old = c.throughLink ? "target" : "TEMPFILE.$$$";
+        writeFile(old, "old\r\n");
+        chmod(old, c.old);
+        if (c.throughLink) symlink("target", "TEMPFILE.$$$");
+        writeOneLine("TEMPFILE.$$$");
+        struct stat info;
+        ASSERT_EQ(lstat("TEMPFILE.$$$", &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        EXPECT_EQ(info.st_mode & 07777, c.written) << std::oct << c.old;
+        if (c.throughLink) {
+            EXPECT_EQ(readFile("target"), "old\r\n");
+        }
+        unlink("TEMPFILE.$$$");
+        unlink("target");
+    }
+}
+
+// Only our own pattern, only regular files, only what is older than the call.
+TEST_F(LineFileTest, StaleTemporariesAreRemoved) {
+    for (const char* name :
+         {"TEMPFILE.$$$.ny5APS", "READER.$$$.a1B2c3", "TEMPFILE.$$$.short", "TEMPFILE.$$$.ab-123",
+          "TEMPFILE.$$$.future", "OTHER.$$$.ny5APS", "TEMPFILE.$$$"})
+        writeFile(name, "");
+    mkdir("TEMPFILE.$$$.dir123", 0755);
+    timespec later[2] = {{time(nullptr) + 60, 0}, {time(nullptr) + 60, 0}};
+    utimensat(AT_FDCWD, "TEMPFILE.$$$.future", later, 0);
+    removeStaleTemporaries({"TEMPFILE.$$$", "READER.$$$"});
+    EXPECT_EQ(listDirectory(),
+              "OTHER.$$$.ny5APS\nTEMPFILE.$$$\nTEMPFILE.$$$.ab-123\nTEMPFILE.$$$.dir123\n"
+              "TEMPFILE.$$$.future\nTEMPFILE.$$$.short\n");
 }
 
 int endWithOpenWrite() {
@@ -123,16 +235,30 @@ TEST_F(LineFileTest, FailedOperationsGiveRuntimeErrors) {
         int status;
         std::string message;
     } cases[] = {
-        {"missing file", [] {}, [] { static LineFile f; openRead(f, "READER.$$$"); }, 2,
-         "Runtime error 002 at openRead READER.$$$.\n"},
+        {"missing file", [] {},
+         [] {
+             static LineFile f;
+             openRead(f, "READER.$$$");
+         },
+         2, "Runtime error 002 at openRead READER.$$$.\n"},
         {"directory in its place", [] { mkdir("sample.txt", 0755); },
-         [] { static LineFile f; openRead(f, "sample.txt"); }, 5,
-         "Runtime error 005 at openRead sample.txt.\n"},
+         [] {
+             static LineFile f;
+             openRead(f, "sample.txt");
+         },
+         5, "Runtime error 005 at openRead sample.txt.\n"},
         {"directory where a file is written", [] { mkdir("TEMPFILE.$$$", 0755); },
-         [] { static LineFile f; openWrite(f, "TEMPFILE.$$$"); }, 5,
-         "Runtime error 005 at openWrite TEMPFILE.$$$.\n"},
+         [] {
+             static LineFile f;
+             openWrite(f, "TEMPFILE.$$$");
+         },
+         5, "Runtime error 005 at openWrite TEMPFILE.$$$.\n"},
         {"path through a file", [] { writeFile("x", ""); },
-         [] { static LineFile f; openRead(f, "x/y"); }, 3, "Runtime error 003 at openRead x/y.\n"},
+         [] {
+             static LineFile f;
+             openRead(f, "x/y");
+         },
+         3, "Runtime error 003 at openRead x/y.\n"},
     };
     for (const Case& c : cases) {
         c.prepare();
@@ -147,7 +273,13 @@ TEST_F(LineFileTest, ReadOnlyDirectoryRefusesTheWriteAndKeepsTheOldFile) {
     writeFile("TEMPFILE.$$$", "old\r\n");
     chmod(".", 0555);
     std::string output;
-    int status = runScripted("", [] { static LineFile f; openWrite(f, "TEMPFILE.$$$"); }, &output);
+    int status = runScripted(
+        "",
+        [] {
+            static LineFile f;
+            openWrite(f, "TEMPFILE.$$$");
+        },
+        &output);
     chmod(".", 0755);
     EXPECT_EQ(status, 5);
     EXPECT_EQ(output, "Runtime error 005 at openWrite TEMPFILE.$$$.\n");
@@ -159,7 +291,7 @@ TEST_F(LineFileTest, ErrnoMapping) {
     struct Case {
         int host;
         int number;
-    } cases[] = {{ENOENT, 2}, {ENOTDIR, 3}, {EMFILE, 4}, {EACCES, 5}, {EISDIR, 5},
+    } cases[] = {{ENOENT, 2}, {ENOTDIR, 3},  {EMFILE, 4},  {EACCES, 5}, {EISDIR, 5},
                  {EROFS, 5},  {ENOSPC, 101}, {EFBIG, 101}, {EIO, 152}};
     for (const Case& c : cases) EXPECT_EQ(runtimeErrorNumber(c.host), c.number) << c.host;
 }
