@@ -42,6 +42,15 @@ TEST_F(StartupTest, MissingFilesEndWithTheirRuntimeError) {
     }
 }
 
+// What a run killed while writing left behind goes at the next start.
+TEST_F(StartupTest, StaleTemporariesGoAtStart) {
+    writeFile("TEMPFILE.$$$.ny5APS", "");
+    writeFile("READER.$$$.Q7sd0k", "trn\r");
+    runScripted("", runMenu);
+    EXPECT_FALSE(fileExists("TEMPFILE.$$$.ny5APS"));
+    EXPECT_FALSE(fileExists("READER.$$$.Q7sd0k"));
+}
+
 TEST_F(StartupTest, EveryRunStartsAtTheTop) {
     runScripted(kDown + kTab + kDown + kEnter, runMenu);
     resetMenuState();  // as the next run's process finds it

@@ -94,11 +94,14 @@ expect_bytes "$work/READER.\$\$\$" 'old\r\n'
 work="$E2E_WORK/piped"
 mkdir -p "$work"
 cd "$work" || fail "no $work"
+# What a run killed while writing left behind goes at the next start.
+touch -d '1 minute ago' "YOURINFO.\$\$\$.ny5APS" "READER.\$\$\$.Q7sd0k"
 printf 'jdoe\njdoe@example.net\n5551234\n12c:\\ravlo\n' | "$setup_bin" >/dev/null
 status=$?
 [[ $status == 0 ]] || fail "piped run ended with status $status"
 expect_bytes "YOURINFO.\$\$\$" 'jdoe\r\njdoe@example.net\r\n5551234\r\n8N1\r\nc:\\ravlo\r\n'
 expect_bytes "READER.\$\$\$" 'trn\r\n'
+[[ "$(ls -A)" == $'READER.$$$\nYOURINFO.$$$' ]] || fail "piped run left: $(ls -A)"
 
 # Input ending early ends setup without touching the files.
 printf 'old\r\n' >"READER.\$\$\$"
