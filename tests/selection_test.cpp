@@ -1,7 +1,10 @@
 // What ENTER makes of the topic line under the cursor.
 #include "newspane/selection.h"
 
+#include <fstream>
+
 #include "core.h"
+#include "directory/grammar.h"
 #include "examples.h"
 #include "handoff/commandfile.h"
 #include "testing.h"
@@ -34,12 +37,12 @@ TEST_F(SelectionTest, OutcomesOfTheLine) {
         {"comp.ai* Artificial intelligence", kNothing, "comp", "comp.ai", 0},
         {"comp*/ odd", kGroupListing, "comp", "comp.", 1},  // "/" after the asterisk
         {"comp** x", kSubHierarchy, "comp", "comp.", 4},
-        {"end.", kNothing, "end", "end.", 0},               // the end line of an empty listing
+        {"end.", kNothing, "end", "end.", 0},  // the end line of an empty listing
         {"", kNothing, "", "", 0},
         {"nodot at all", kNothing, "nodot at a", "", 0},  // the prefix holds 10
-        {"comp.text", kNothing, "comp", "comp.text", 0},    // scan runs off the end
+        {"comp.text", kNothing, "comp", "comp.text", 0},  // scan runs off the end
         {"rec.x." + std::string(80, 'y') + " z", kNewsreader, "rec",
-         "trn rec.x." + std::string(50, 'y'), 0},           // cut to 60
+         "trn rec.x." + std::string(50, 'y'), 0},  // cut to 60
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -104,6 +107,71 @@ TEST_F(SelectionTest, OpeningSavesThePositionAndStartsAtTheTop) {
     EXPECT_EQ(menu.savedNewsTop, 7);  // a sub-hierarchy saves nothing
     EXPECT_EQ(menu.newsTop, 0);
     EXPECT_EQ(menu.newsRow, 1);
+}
+
+// The launcher runs the hand-off as a command: a name that holds what no
+// newsgroup name holds is not handed off, and ENTER on it does nothing. The
+// real names go on working.
+TEST_F(SelectionTest, NamesNoNewsgroupHasAreNotHandedOff) {
+    const std::string unsafe[] = {
+        "news.c$(touch${IFS}~pwned)",
+        "news.a;id",
+        "comp.ai\nreboot",
+        "comp.ai\rx",
+        "alt.`id`",
+        "alt.a|b",
+        "alt.a&b",
+        "alt.a>b",
+        "alt.a<b",
+        "alt.a\\b",
+        "alt.\"a\"",
+        "alt.'a'",
+        "alt.a*b",
+        "alt.a?b",
+        "alt.[ab]",
+        "alt.~x",
+        "alt.a\tb",
+        "alt.\x7f",
+        "alt.caf\xe9",
+        "-e.x",
+        ".alt.x",
+        "alt.a#b",
+        "alt.a{b}",
+        "alt.a=b",
+        std::string("alt.a\0b", 7),
+    };
+    const std::string real[] = {"comp.lang.c++",          "alt.binaries.pictures.e-book",
+                                "de.comm.isdn4linux",     "alt.fan.b_movies",
+                                "news.announce.newusers", "3b1.misc"};
+    auto choose = [](const std::string& name) {
+        resetMenuState();
+        menu.reader = "trn";
+        menu.topics[1] = name + " x";
+        menu.topics[2] = "end.";
+        menu.topicCount = 2;
+        menu.newsRow = 1;
+        std::remove(kCommandFileName);
+        return runScripted("", selectTopic);
+    };
+    for (const std::string& name : unsafe) {
+        SCOPED_TRACE(testing::PrintToString(name));
+        EXPECT_FALSE(isNewsgroupName(name));
+        EXPECT_EQ(choose(name), -1);
+        EXPECT_FALSE(fileExists(kCommandFileName));
+        EXPECT_EQ(menu.topicCount, 2);
+    }
+    for (const std::string& name : real) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(choose(name), 0);
+        EXPECT_EQ(readFile(kCommandFileName), "trn " + name + "\r\n");
+    }
+    std::ifstream list(NAVMENU_SOURCE_DIR "/data/newsgroups/newsgroups.utf8");
+    int names = 0;
+    for (std::string line; std::getline(list, line); ++names) {
+        std::string name = line.substr(0, line.find('\t'));
+        EXPECT_TRUE(isNewsgroupName(name)) << name;
+    }
+    EXPECT_GT(names, 40000);
 }
 
 TEST_F(SelectionTest, EmptyReaderGivesALeadingBlank) {

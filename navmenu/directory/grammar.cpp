@@ -36,8 +36,8 @@ TopicReading readTopicLine(std::string_view line) {
     if (stop == '/') {
         reading.kind = TopicKind::GroupListing;
     } else if (stop == ' ' && at(j - 1) != '*') {
-        reading.kind = TopicKind::Newsreader;
         reading.name = copyText(line, 1, j - 1);
+        if (isNewsgroupName(reading.name)) reading.kind = TopicKind::Newsreader;
     } else if (at(j - 1) == '*') {
         reading.kind = TopicKind::SubHierarchy;
         reading.name = copyText(line, 1, j - 2);

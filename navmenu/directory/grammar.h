@@ -149,6 +149,20 @@ static_assert(kDirectoryFiller.size() == 37);
 
 // ---- Topic lines: what ENTER makes of one ----
 
+// A newsgroup's name: ASCII letters, digits, "+", "-", "_" and dots, and a
+// letter or digit first. Nothing else belongs in one: not a control
+// character, not a quote, not a shell metacharacter; and a leading "-" would
+// make the name an option to the newsreader.
+constexpr bool isNewsgroupName(std::string_view name) {
+    auto letterOrDigit = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    };
+    if (name.empty() || !letterOrDigit(name[0])) return false;
+    for (char c : name)
+        if (!letterOrDigit(c) && c != '.' && c != '+' && c != '-' && c != '_') return false;
+    return true;
+}
+
 enum class TopicKind {
     None,          // nothing happens
     GroupListing,  // the name ends in "/": the groups under `filter`
@@ -163,7 +177,9 @@ struct TopicReading {
                               // a blank that ends it is kept
     bool filterRead = false;  // the scan reached the filter (else `filter` is empty)
     std::string_view name;    // Newsreader: the line up to the blank; SubHierarchy:
-                              // up to the "*"; into the line read
+                              // up to the "*"; into the line read. Also kept for
+                              // None when the name before the blank is no
+                              // newsgroup's (isNewsgroupName)
 };
 
 // Reads a topic line character by character as the news pane does: the
@@ -173,5 +189,6 @@ struct TopicReading {
 // non-"*" gives Newsreader; a "*" right before the stop gives SubHierarchy
 // (so "comp* x" and "comp** x" do, "comp.ai* x" does not, and "comp*/ x"
 // is a GroupListing with the filter "comp."). A scan that runs off the line's
-// end gives None with what it had read so far.
+// end gives None with what it had read so far, and so does a name before the
+// blank that is no newsgroup's: the hand-off is run as a command.
 TopicReading readTopicLine(std::string_view line);
