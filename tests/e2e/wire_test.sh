@@ -304,16 +304,17 @@ for k in 2 3 4; do
 done
 e2e_keys data Up Up
 wait_row_is data 13 "$(trim " DESCRIPTION: $(glyphs "${gdesc2[@]}")")"
-e2e_keys data Enter  # the group's name, bytes as they stand, goes to the newsreader
-expect_handoff data $(text 'trn ') ${group2[@]}
+# No newsgroup's name holds such bytes: ENTER hands nothing off, and q then does.
+e2e_keys data Enter q
+expect_handoff data $(text logout)
 expect_clean_wire data
 
-# --- 2. a newsgroup named with control bytes, handed off as it stands -------------------
+# --- 2. a newsgroup named with control bytes: nothing handed off ------------------------
 
 start_recorded controls
 wait_screen_is controls "$start_screen" "start screen"
-e2e_keys controls Enter
-expect_handoff controls $(text 'trn ') ${name1[@]}
+e2e_keys controls Enter q
+expect_handoff controls $(text logout)
 expect_clean_wire controls
 
 # --- 3. bytes typed at the manual prompt -----------------------------------------------

@@ -122,6 +122,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
         std::string_view command = menu.command.view();
         check(command == fuzzing::cut(readerWord + " " + line, command.size()),
               "command is not the reader and the line's start");
+        check(isNewsgroupName(command.substr(readerWord.size() + 1)),
+              "handed off a name that is no newsgroup's");
         check(commandFileFirstLine() == command, "command file differs from the command");
         check(fuzzing::lowestFreeDescriptor() == before, "hand-off left a file open");
         return 0;
