@@ -66,7 +66,8 @@ class CheckDataTest : public TempDirTest {
 protected:
     void SetUp() override {
         TempDirTest::SetUp();
-        ASSERT_TRUE(std::filesystem::exists(builtProgram("checkdata"))) << builtProgram("checkdata");
+        ASSERT_TRUE(std::filesystem::exists(builtProgram("checkdata")))
+            << builtProgram("checkdata");
         std::filesystem::create_directory("data");
         writeFile("data/sample.txt", crlf(kSample));
         writeFile("data/CURROOM.$$$", crlf({" Town Square"}));
@@ -80,8 +81,8 @@ protected:
     // status, with its standard output in `out` and its findings, one a
     // line, in `findings`.
     int run(const std::string& args, const std::string& in = ".") {
-        std::string command = "cd '" + in + "' && '" + builtProgram("checkdata") + "' " + args + " >'" + dir +
-                              "/stdout' 2>'" + dir + "/stderr'";
+        std::string command = "cd '" + in + "' && '" + builtProgram("checkdata") + "' " + args +
+                              " >'" + dir + "/stdout' 2>'" + dir + "/stderr'";
         int status = std::system(command.c_str());
         out = readFile(dir + "/stdout");
         findings.clear();
@@ -230,7 +231,20 @@ const Case kCases[] = {
     {"TabInATopicName",
      "sample.txt",
      {{Edit::Set, 16, "news.announce.newusers\tRead this first"}},
-     {{"sample.txt:16: error: ", "hands off \"trn news.announce.newusers\\tRead\""}}},
+     {{"sample.txt:16: error: ",
+       "hands nothing off, since \"news.announce.newusers\\tRead\" is no newsgroup's name"}}},
+    {"CommandInATopicName",
+     "sample.txt",
+     {{Edit::Set, 16, "news.a;id Read this first"}},
+     {{"sample.txt:16: error: ", "\"news.a;id\" is no newsgroup's name (it holds \";\")"}}},
+    {"CommandInAGroupName",
+     "GEN1",
+     {{Edit::Set, 4, "comp.c$(touch${IFS}~pwned) x"}},
+     {{"GEN1:4: error: ", "is no newsgroup's name (it holds \"$\"): choosing it hands nothing"}}},
+    {"OptionAsAGroupName",
+     "GEN1",
+     {{Edit::Set, 4, "-comp.security x"}},
+     {{"GEN1:4: error: ", "(it begins with \"-\")"}}},
     {"RoomWithoutDepartments",
      "sample.txt",
      {{Edit::Remove, 19, ""}, {Edit::Remove, 19, ""}},

@@ -323,8 +323,9 @@ bool isHierarchyName(std::string_view name) { return !listingOf(name).empty(); }
 
 struct Selection {
     TopicKind choice = TopicKind::None;
-    std::string prefix;  // the hierarchy
-    std::string target;  // group filter, or the group's name for the newsreader
+    std::string prefix;   // the hierarchy
+    std::string target;   // group filter, or the group's name for the newsreader
+    std::string refused;  // None: the name before the blank, no newsgroup's, not handed off
 };
 
 // The news pane's reading of a stored topic line (its first 100 characters).
@@ -333,15 +334,24 @@ Selection select(std::string_view text) {
     std::string prefix(reading.prefix.view());
     switch (reading.kind) {
         case TopicKind::GroupListing:
-            return {reading.kind, prefix, std::string(reading.filter.view())};
+            return {reading.kind, prefix, std::string(reading.filter.view()), {}};
         case TopicKind::Newsreader:
-            return {reading.kind, prefix, std::string(reading.name)};
+            return {reading.kind, prefix, std::string(reading.name), {}};
         case TopicKind::SubHierarchy:
-            return {reading.kind, std::string(BoundedText<10>(reading.name).view()), {}};
+            return {reading.kind, std::string(BoundedText<10>(reading.name).view()), {}, {}};
         case TopicKind::None:
-            break;
+            return {reading.kind, prefix, {}, std::string(reading.name)};
     }
     return {};
+}
+
+// Why `name` is no newsgroup's name: the first character that none holds,
+// or else its first one, which no name begins with.
+std::string whyNoGroupName(std::string_view name) {
+    size_t at = 0;
+    while (at < name.size() && isNewsgroupName(std::string{'a', name[at]})) ++at;
+    if (at == name.size()) return format("it begins with %s", quote(name.substr(0, 1)).c_str());
+    return format("it holds %s", quote(name.substr(at, 1)).c_str());
 }
 
 constexpr std::string_view kReader = "trn";
@@ -1473,10 +1483,14 @@ void checkSection(Section& section) {
             error(file, n,
                   format("tab between the group name and its description (%s): in a group "
                          "listing the menu does not see the name end there, and choosing the "
-                         "group hands off %s",
-                         quote(l).c_str(),
-                         quote(std::string(kReader) + " " + chosen.target).c_str()));
+                         "group hands nothing off, since %s is no newsgroup's name",
+                         quote(l).c_str(), quote(chosen.refused).c_str()));
             name = name.substr(0, tab);
+        } else if (!chosen.refused.empty()) {
+            error(file, n,
+                  format("group name %s is no newsgroup's name (%s): choosing it hands nothing "
+                         "off, since the launcher runs the hand-off as a command",
+                         quote(chosen.refused).c_str(), whyNoGroupName(chosen.refused).c_str()));
         } else if (l.find(' ') == std::string::npos) {
             error(file, n,
                   format("group line without a blank after the name (%s): choosing it does "
@@ -1570,15 +1584,23 @@ void checkTopic(int n, std::string_view l) {
     Selection chosen = select(stored);
     std::string_view token = nameOf(l);
     size_t tab = token.find('\t');
-    if (tab != std::string_view::npos && chosen.choice == TopicKind::Newsreader) {
+    if (tab != std::string_view::npos && !chosen.refused.empty()) {
         error(kSampleFile, n,
               format("tab after the name (%s): the menu's name runs on to the first blank, and "
-                     "choosing the line hands off %s",
-                     quote(l).c_str(), quote(std::string(kReader) + " " + chosen.target).c_str()));
+                     "ENTER on the line hands nothing off, since %s is no newsgroup's name",
+                     quote(l).c_str(), quote(chosen.refused).c_str()));
         return;
     }
     switch (chosen.choice) {
         case TopicKind::None: {
+            if (!chosen.refused.empty()) {
+                error(
+                    kSampleFile, n,
+                    format("the name %s is no newsgroup's name (%s): ENTER on the line hands "
+                           "nothing off, since the launcher runs the hand-off as a command",
+                           quote(chosen.refused).c_str(), whyNoGroupName(chosen.refused).c_str()));
+                return;
+            }
             bool dotOrStar = l.find_first_of(".*") != std::string_view::npos;
             error(kSampleFile, n,
                   format("ENTER on this topic line does nothing (%s): %s", quote(l).c_str(),
