@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Rebuilds the demo's hierarchy listings data/demo/PART1, PART2, GEN1 and GEN2
 # from the newsgroups list in data/newsgroups, leaving out the groups that
-# data/exclude.txt names.
+# data/exclude.txt names and those with a word of data/exclude-words.txt in
+# their name or description.
 #
 #   scripts/build-demo-listings.sh [BUILD_DIR]
 #
@@ -16,5 +17,5 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 fi
 cmake --build "$build" --target buildlistings -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
 
-"$build/buildlistings" --exclude "$root/data/exclude.txt" \
+"$build/buildlistings" --exclude "$root/data/exclude.txt" --exclude-words "$root/data/exclude-words.txt" \
   "$root/data/newsgroups/newsgroups.utf8" "$root/data/demo"

@@ -175,6 +175,21 @@ TEST_F(BuildListingsTest, ReportsWhatItLeavesOut) {
         << printed;
 }
 
+TEST_F(BuildListingsTest, LeavesOutGroupsWithAnExcludedWordInNameOrDescription) {
+    writeFile("words", "# crude\ncrude*\n");
+    writeFile("list",
+              "comp.crude.jokes\tJokes\n"
+              "comp.jokes\tVery CRUDE ones\n"
+              "comp.oil\tRefining crude-oil\n"
+              "comp.lewd\tNot crudely put\n"
+              "comp.rude\tRude, not crude\n"
+              "comp.scrude\tA word of its own\n");
+    ASSERT_EQ(run("--exclude-words words list out"), 0) << printed;
+    EXPECT_EQ(readFile("out/GEN1"), crlf({"begincomp", "comp.scrude A word of its own", "end."}) +
+                                        emptySections({"misc", "news"}));
+    EXPECT_NE(printed.find(", 5 excluded,"), std::string::npos) << printed;
+}
+
 TEST_F(BuildListingsTest, RefusesBadUsageAndInputWritingNothing) {
     writeFile("list", "comp.x\tX\n");
     writeFile("empty", "control\n\n");
@@ -216,7 +231,9 @@ TEST_F(BuildListingsTest, TakesOptionsAsEveryToolDoes) {
     EXPECT_EQ(readFile("out/GEN1"),
               crlf({"begincomp", "comp.x X", "end."}) + emptySections({"misc", "news"}));
     EXPECT_EQ(run("--help"), 0);
-    EXPECT_EQ(printed.rfind("usage: buildlistings [--exclude FILE] INPUT OUTDIR\n", 0), 0u)
+    EXPECT_EQ(printed.rfind(
+                  "usage: buildlistings [--exclude FILE] [--exclude-words FILE] INPUT OUTDIR\n", 0),
+              0u)
         << printed;
     EXPECT_EQ(run("--version"), 0);
     EXPECT_EQ(printed.rfind("buildlistings (navmenu) ", 0), 0u) << printed;

@@ -1,5 +1,6 @@
 // The shipped demo data: every file has CR LF line ends only and no line
-// longer than the 200 characters the menu reads.
+// longer than the 200 characters the menu reads, and none holds a word of the
+// demo's exclusion list.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +8,9 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
+
+#include "../tools/patterns.h"
 
 namespace {
 
@@ -42,6 +46,46 @@ TEST(DemoDataTest, EveryFileHasCrLfLinesOfAtMost200Characters) {
         }
     }
     EXPECT_GE(files, 7);
+}
+
+// A word of the list in a shipped file: a listing not rebuilt since the list
+// grew, or a line of sample.txt to reword. (That the listings are what the
+// builder makes of both lists, the README's own test checks.)
+TEST(DemoDataTest, NoLineHoldsAnExcludedWord) {
+    std::vector<std::string> words;
+    ASSERT_TRUE(readPatterns(NAVMENU_SOURCE_DIR "/data/exclude-words.txt", words));
+    ASSERT_FALSE(words.empty());
+    for (const char* file : {"sample.txt", "PART1", "PART2", "GEN1", "GEN2"}) {
+        std::ifstream in(kDemo / file, std::ios::binary);
+        std::string line;
+        int number = 0, found = 0;
+        while (std::getline(in, line) && found < 10) {
+            ++number;
+            std::string word = wordMatching(words, line);
+            if (!word.empty()) {
+                ++found;
+                ADD_FAILURE() << file << ":" << number << ": \"" << word
+                              << "\" is in data/exclude-words.txt";
+            }
+        }
+        EXPECT_GT(number, 0) << file;
+    }
+}
+
+TEST(DemoDataTest, TheWordListMatchesWholeWordsIgnoringCase) {
+    std::vector<std::string> words = {"cock", "*fuck*", "sex"};
+    struct Case {
+        const char* text;
+        const char* word;
+    } cases[] = {
+        {"alt.fan.Pig-FUCKERS are here", "fuckers"},
+        {"rec.birds.peacock Cocktail hour", ""},
+        {"alt.books.moorcock The COCK crows", "cock"},
+        {"uk.local.essex Sextants of Essex", ""},
+        {"alt.sex", "sex"},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(wordMatching(words, c.text), c.word) << c.text;
 }
 
 }  // namespace

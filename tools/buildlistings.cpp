@@ -36,6 +36,7 @@
 #include "directory/topics.h"
 #include "linefile.h"
 #include "options.h"
+#include "patterns.h"
 
 namespace {
 
@@ -197,27 +198,6 @@ bool nameBefore(std::string_view a, std::string_view b) {
     return a.size() < b.size();
 }
 
-// Whole-name match; '*' stands for any run of characters, dots included.
-bool matchesPattern(std::string_view pattern, std::string_view name) {
-    size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && pattern[p] == '*') {
-            star = p++;
-            resume = n;
-        } else if (p < pattern.size() && pattern[p] == name[n]) {
-            ++p;
-            ++n;
-        } else if (star != std::string_view::npos) {
-            p = star + 1;
-            n = ++resume;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*') ++p;
-    return p == pattern.size();
-}
-
 // ---- input ----
 
 struct Group {
@@ -261,18 +241,6 @@ int hierarchyOf(std::string_view name) {
     return -1;
 }
 
-bool readPatterns(const char* path, std::vector<std::string>& patterns) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::string raw;
-    while (std::getline(in, raw)) {
-        std::string_view line = trimBlanks(raw);
-        if (line.empty() || line.front() == '#') continue;
-        patterns.emplace_back(line);
-    }
-    return !in.bad();
-}
-
 [[noreturn]] void fail(const std::string& message) {
     std::fprintf(stderr, "buildlistings: %s\n", message.c_str());
     std::exit(1);
@@ -281,12 +249,14 @@ bool readPatterns(const char* path, std::vector<std::string>& patterns) {
 constexpr const char* kTool = "buildlistings";
 
 constexpr const char* kHelp =
-    "usage: buildlistings [--exclude FILE] INPUT OUTDIR\n"
-    "       buildlistings [--exclude FILE] --server HOST[:PORT] OUTDIR\n"
+    "usage: buildlistings [--exclude FILE] [--exclude-words FILE] INPUT OUTDIR\n"
+    "       buildlistings [--exclude FILE] [--exclude-words FILE] --server HOST[:PORT] OUTDIR\n"
     "Writes the menu's hierarchy listings PART1, PART2, GEN1 and GEN2 into OUTDIR\n"
     "from a newsgroups list: the file INPUT, or the list a news server gives\n"
     "(LIST NEWSGROUPS; the login from ~/.netrc when the server asks for one).\n"
     "  --exclude FILE          leave out the groups a pattern of FILE matches\n"
+    "  --exclude-words FILE    ... and those with a word in name or description that\n"
+    "                          a pattern of FILE matches, case ignored\n"
     "  --server HOST[:PORT]    read the list from this news server (port 119)\n"
     "  --help                  show this text\n"
     "  --version               show the version\n";
@@ -318,7 +288,8 @@ void writeListing(std::string_view listing, const std::string& outdir,
 // Reads the list into the sections; returns the number of usable names of
 // every hierarchy, excluded ones too.
 int readList(std::istream& in, const std::vector<std::string>& patterns,
-             std::vector<Group> (&sections)[kHierarchyCount], Counts& counts) {
+             const std::vector<std::string>& words, std::vector<Group> (&sections)[kHierarchyCount],
+             Counts& counts) {
     std::set<std::string> seen;
     int groups = 0;
     std::string raw;
@@ -349,7 +320,8 @@ int readList(std::istream& in, const std::vector<std::string>& patterns,
             continue;
         }
         if (std::any_of(patterns.begin(), patterns.end(),
-                        [&](const std::string& p) { return matchesPattern(p, name); })) {
+                        [&](const std::string& p) { return matchesPattern(p, name); }) ||
+            !wordMatching(words, line).empty()) {
             ++counts.excluded;
             continue;
         }
@@ -361,24 +333,26 @@ int readList(std::istream& in, const std::vector<std::string>& patterns,
 }  // namespace
 
 int main(int argc, char** argv) {
-    enum { kExclude = 256, kServer, kHelpOption, kVersion };
+    enum { kExclude = 256, kExcludeWords, kServer, kHelpOption, kVersion };
     static const option kOptions[] = {
         {"exclude", required_argument, nullptr, kExclude},
+        {"exclude-words", required_argument, nullptr, kExcludeWords},
         {"server", required_argument, nullptr, kServer},
         {"help", no_argument, nullptr, kHelpOption},
         {"version", no_argument, nullptr, kVersion},
         {nullptr, 0, nullptr, 0},
     };
     const char* excludePath = nullptr;
+    const char* wordsPath = nullptr;
     const char* serverText = nullptr;
     for (int c; (c = nextOption(kTool, argc, argv, "", kOptions)) != -1;) {
         if (c == kHelpOption) printHelp(kHelp);
         if (c == kVersion) printVersion(kTool);
-        const char*& value = c == kExclude ? excludePath : serverText;
-        if (value != nullptr) {
-            usageError(kTool, c == kExclude ? "option --exclude given twice"
-                                            : "option --server given twice");
-        }
+        const char*& value = c == kExclude        ? excludePath
+                             : c == kExcludeWords ? wordsPath
+                                                  : serverText;
+        if (value != nullptr)
+            usageError(kTool, "option " + optionName(kOptions, c) + " given twice");
         value = optarg;
     }
     int operands = argc - optind;
@@ -395,9 +369,11 @@ int main(int argc, char** argv) {
     const char* inputPath = serverText != nullptr ? nullptr : argv[optind];
     std::string outdir = argv[argc - 1];
 
-    std::vector<std::string> patterns;
-    if (excludePath != nullptr && !readPatterns(excludePath, patterns)) {
-        fail(std::string("cannot read ") + excludePath + ": " + std::strerror(errno));
+    std::vector<std::string> patterns, words;
+    for (auto [path, list] : {std::pair{excludePath, &patterns}, std::pair{wordsPath, &words}}) {
+        if (path != nullptr && !readPatterns(path, *list)) {
+            fail(std::string("cannot read ") + path + ": " + std::strerror(errno));
+        }
     }
     struct stat info;
     if (stat(outdir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
@@ -414,12 +390,12 @@ int main(int argc, char** argv) {
         if (!fetchNewsgroups(server, list, note, error)) fail(error);
         if (!note.empty()) std::printf("%s\n", note.c_str());
         std::istringstream in(list);
-        groups = readList(in, patterns, sections, counts);
+        groups = readList(in, patterns, words, sections, counts);
         source = "the list of " + server.host;
     } else {
         std::ifstream in(inputPath, std::ios::binary);
         if (!in) fail(std::string("cannot read ") + inputPath + ": " + std::strerror(errno));
-        groups = readList(in, patterns, sections, counts);
+        groups = readList(in, patterns, words, sections, counts);
         if (in.bad()) fail(std::string("cannot read ") + inputPath + ": " + std::strerror(errno));
         source = inputPath;
     }

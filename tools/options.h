@@ -31,6 +31,12 @@ inline constexpr int kStatusUsage = 2;
     std::exit(0);
 }
 
+// "--name" of the option whose value is `c`.
+inline std::string optionName(const option* options, int c) {
+    while (options->name != nullptr && options->val != c) ++options;
+    return std::string("--") + (options->name != nullptr ? options->name : "?");
+}
+
 // getopt_long with the tool's own one-line messages for an unknown option, a
 // missing value and a value given to an option that takes none. Returns the
 // option's value as getopt_long does, -1 after the last option.

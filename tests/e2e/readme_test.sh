@@ -22,7 +22,8 @@ cmp -s "$work/READER.\$\$\$" <(printf 'rn\r\n') || fail "READER.\$\$\$: $(od -c 
 
 # Building the listings: the shipped demo listings are what the builder makes.
 mkdir "$work/listings"
-"$BIN_DIR/buildlistings" --exclude data/exclude.txt data/newsgroups/newsgroups.utf8 "$work/listings" \
+"$BIN_DIR/buildlistings" --exclude data/exclude.txt --exclude-words data/exclude-words.txt \
+    data/newsgroups/newsgroups.utf8 "$work/listings" \
     >/dev/null || fail "buildlistings ended with $?"
 for listing in PART1 PART2 GEN1 GEN2; do
     cmp -s "$work/listings/$listing" "data/demo/$listing" ||
