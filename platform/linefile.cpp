@@ -56,10 +56,8 @@ void forEachEntry(Visit visit) {
     close(dir);
 }
 
-// The name on disk for reading: `name` itself when it exists, else the entry
-// of the current directory that equals it ignoring case (of several, the
-// first in byte order, so that the choice never depends on the directory's
-// order), else `name`.
+}  // namespace
+
 void resolveName(const char* name, char (&path)[kFileNameMax]) {
     copyName(path, name);
     struct stat info;
@@ -71,6 +69,8 @@ void resolveName(const char* name, char (&path)[kFileNameMax]) {
         found = true;
     });
 }
+
+namespace {
 
 // `entry` is `name`, a dot and the six letters or digits that mkstemp puts
 // in place of kTemporarySuffix's X's.

@@ -25,6 +25,12 @@ struct LineFile {
     char buffer[kLineFileBuffer];
 };
 
+// The name on disk for reading fixed name `name`: itself when it exists,
+// else the entry of the current directory that equals it ignoring case (of
+// several, the first in byte order, so that the choice never depends on the
+// directory's order), else `name`; a name with a "/" is taken as it is.
+void resolveName(const char* name, char (&path)[kFileNameMax]);
+
 // Opens `name` for reading from its first line. The name is looked up exactly,
 // then case-insensitively in the current directory (of several such names,
 // the first in byte order). Missing: error 2. Anything but a regular file (a
