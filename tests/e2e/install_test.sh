@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installing: `cmake --install` into a prefix of the current user's own puts
-# the programs and tools in bin, the man pages in share/man/man1 and the demo
-# data in share/navmenu/demo; then the INSTALLED navmenu runs on a copy of the
-# INSTALLED demo data with piped keys, and its hand-off file and exit status
-# are checked byte for byte.
+# the programs and tools in bin (setup as navmenu-setup), the man pages in
+# share/man/man1 and man5 and the demo data in share/navmenu/demo; then the
+# INSTALLED navmenu runs on a copy of the INSTALLED demo data with piped keys,
+# and its hand-off file and exit status are checked byte for byte.
 source "$(dirname "$0")/lib.sh"
 : "${SOURCE_DIR:?SOURCE_DIR must name the source tree}"
 
@@ -13,16 +13,17 @@ cmake --install "$BIN_DIR" --prefix "$prefix" >"$E2E_WORK/install.log" 2>&1 ||
 
 # --- What goes where ---------------------------------------------------------
 
-programs=(navmenu setup)
+programs=(navmenu navmenu-setup)
 for source in "$SOURCE_DIR"/tools/*.cpp; do programs+=("$(basename "$source" .cpp)"); done
 for program in "${programs[@]}"; do
     [[ -x "$prefix/bin/$program" ]] || fail "not installed: bin/$program"
 done
-pages=("$SOURCE_DIR"/man/*.1)
+[[ ! -e "$prefix/bin/setup" ]] || fail "installed as bin/setup, a name other programs have"
+pages=("$SOURCE_DIR"/man/*.[15])
 [[ -e "${pages[0]}" ]] || fail "no man pages in $SOURCE_DIR/man"
 for page in "${pages[@]}"; do
-    cmp -s "$page" "$prefix/share/man/man1/$(basename "$page")" ||
-        fail "not installed as it is: share/man/man1/$(basename "$page")"
+    installed="$prefix/share/man/man${page##*.}/$(basename "$page")"
+    cmp -s "$page" "$installed" || fail "not installed as it is: ${installed#"$prefix/"}"
 done
 demo="$prefix/share/navmenu/demo"
 diff -r "$SOURCE_DIR/data/demo" "$demo" >/dev/null ||
@@ -74,7 +75,7 @@ done
 # The installed setup writes READER.$$$, which the installed menu then uses.
 dir="$E2E_WORK/setup"
 mkdir -p "$dir" && cp "$demo"/* "$dir"/ || fail "cannot copy the demo"
-(cd "$dir" && printf 'jdoe\njdoe@example.net\n5551234\n\n\nc:\\ravlo\n' | "$prefix/bin/setup" >/dev/null) ||
+(cd "$dir" && printf 'jdoe\njdoe@example.net\n5551234\n\n\nc:\\ravlo\n' | "$prefix/bin/navmenu-setup" >/dev/null) ||
     fail "installed setup failed with status $?"
 cmp -s "$dir/READER.\$\$\$" <(printf 'rn\r\n') || fail "setup wrote READER.\$\$\$: $(od -c "$dir/READER.\$\$\$")"
 (cd "$dir" && printf '\e[B\e[B\e[B\r\r\r' | "$prefix/bin/navmenu") || fail "navmenu after setup: status $?"

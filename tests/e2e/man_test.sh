@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The man pages: every installed program has one, groff formats each without
 # a single warning, and what they state of the programs' surface still holds:
-# the tools' synopses match their usage text, navmenu and setup take no
+# the tools' synopses match their usage text, navmenu and navmenu-setup take no
 # arguments, and every exit status the programs can end with is listed.
 source "$(dirname "$0")/lib.sh"
 : "${SOURCE_DIR:?SOURCE_DIR must name the source tree}"
@@ -21,7 +21,7 @@ section() {
 
 # --- Every page formats without warnings -------------------------------------
 
-for page in "$man_dir"/*.1; do
+for page in "$man_dir"/*.1 "$man_dir"/*.5; do
     for device in ps ascii utf8; do
         warnings=$(LC_ALL=C.UTF-8 groff -ww -z -man -T"$device" "$page" 2>&1) ||
             fail "groff -T$device failed on $(basename "$page"): $warnings"
@@ -36,7 +36,8 @@ done
 
 # --- Every program has its page, with the sections a reader looks for --------
 
-programs=(navmenu setup)
+# setup is installed as navmenu-setup, the name its page carries.
+programs=(navmenu navmenu-setup)
 for source in "$SOURCE_DIR"/tools/*.cpp; do programs+=("$(basename "$source" .cpp)"); done
 for program in "${programs[@]}"; do
     page="$man_dir/$program.1"
@@ -44,17 +45,41 @@ for program in "${programs[@]}"; do
     grep -q "^\.TH ${program^^} 1 " "$page" || fail "$program.1: .TH does not name ${program^^} in section 1"
     [[ "$(section "$page" NAME)" == "$program - "* ]] || fail "$program.1: NAME does not begin with \"$program -\""
     required=(NAME SYNOPSIS DESCRIPTION "EXIT STATUS" ENVIRONMENT EXAMPLES "SEE ALSO")
-    [[ $program == navmenu || $program == setup ]] && required+=(FILES)
+    [[ $program == navmenu || $program == navmenu-setup ]] && required+=(FILES)
     [[ $program == navmenu ]] && required+=(KEYS)
     for heading in "${required[@]}"; do
         grep -q "^\.SH \"\{0,1\}$heading\"\{0,1\}\$" "$page" || fail "$program.1 has no section $heading"
     done
 done
 
+# --- The file formats have their pages in section 5 ---------------------------
+
+formats=("$man_dir"/*.5)
+[[ ${#formats[@]} -ge 3 && -f ${formats[0]} ]] || fail "fewer than three pages of file formats in man/*.5"
+for page in "${formats[@]}"; do
+    name=$(basename "$page" .5)
+    grep -q "^\.TH ${name^^} 5 " "$page" || fail "$name.5: .TH does not name ${name^^} in section 5"
+    [[ "$(section "$page" NAME)" == "$name - "* ]] || fail "$name.5: NAME does not begin with \"$name -\""
+    for heading in NAME DESCRIPTION EXAMPLES "SEE ALSO"; do
+        grep -q "^\.SH \"\{0,1\}$heading\"\{0,1\}\$" "$page" || fail "$name.5 has no section $heading"
+    done
+done
+for file in sample.txt PART1 'CURROOM.$$$' 'READER.$$$' 'YOURINFO.$$$' 'TEMPFILE.$$$'; do
+    grep -qF "$file" "${formats[@]}" || fail "no page of man/*.5 describes $file"
+done
+
+# Every page of ours that a page refers to exists.
+for page in "$man_dir"/*.1 "$man_dir"/*.5; do
+    for ref in $(sed -n 's/^\.BR \(navmenu[^ ]*\|buildlistings\|checkdata\) (\([15]\)).*/\1.\2/p' "$page"); do
+        ref=${ref//\\-/-}
+        [[ -f "$man_dir/$ref" ]] || fail "$(basename "$page") refers to $ref, which is not in man/"
+    done
+done
+
 # --- Synopses ------------------------------------------------------------------
 
-# navmenu and setup read no arguments: the synopsis is the name alone.
-for program in navmenu setup; do
+# navmenu and navmenu-setup read no arguments: the synopsis is the name alone.
+for program in navmenu navmenu-setup; do
     synopsis=$(section "$man_dir/$program.1" SYNOPSIS)
     [[ "$synopsis" == "$program" ]] || fail "$program.1 SYNOPSIS: [$synopsis], expected the name alone"
 done
@@ -83,7 +108,7 @@ statuses=$(sed -n 's/^inline constexpr int kStatus[A-Za-z]* = \([0-9]\+\);.*/\1/
 errors=$(sed -n '/^int runtimeErrorNumber/,/^}/s/.*return \([0-9]\+\);.*/\1/p' \
     "$SOURCE_DIR/platform/linefile.cpp")
 [[ -n "$statuses" && -n "$errors" ]] || fail "cannot read the exit statuses from platform/"
-for program in navmenu setup; do
+for program in navmenu navmenu-setup; do
     listed=$(section "$man_dir/$program.1" "EXIT STATUS")
     for number in 0 $statuses $errors; do
         grep -qE "^($number|([0-9]+, )*$number(, [0-9]+)*)( |$)" <<<"$listed" ||
