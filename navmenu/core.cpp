@@ -1,7 +1,5 @@
 #include "core.h"
 
-#include <new>
-
 #include "console.h"
 #include "deptpane/browser.h"
 #include "directory/rooms.h"
@@ -10,12 +8,6 @@
 #include "linefile.h"
 #include "newspane/browser.h"
 #include "screen.h"
-
-// Constant-initialised: the record's pages are untouched until a load fills
-// them, so start-up does not pay for the 32,000 topic lines.
-constinit MenuState menu;
-
-void resetMenuState() { new (&menu) MenuState{}; }  // in place: the record is large
 
 void runMenu() {
     // What a run killed while handing off (or setup, while writing the

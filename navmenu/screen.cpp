@@ -1,7 +1,7 @@
 #include "screen.h"
 
 #include "console.h"
-#include "core.h"
+#include "state.h"
 
 namespace {
 
@@ -17,11 +17,16 @@ struct LegendLine {
     std::string_view text;
 };
 constexpr LegendLine kLegend[] = {
-    {"[L]", "-Launch Manually"},     {"[TAB]", "-Toggle News/Dept"},
-    {"", "-Select"},                 {"PgDn/PgUp", "-Next/Previous Page"},
-    {"", "-Previous Directory"},     {"[ENTER]", "-Choose Entry"},
-    {"[T]", "-Main Topics Menu"},    {"[F]", "-File Box"},
-    {"[M]", "-Mailox"},              {"[Q]", "-Logout"},
+    {"[L]", "-Launch Manually"},
+    {"[TAB]", "-Toggle News/Dept"},
+    {"", "-Select"},
+    {"PgDn/PgUp", "-Next/Previous Page"},
+    {"", "-Previous Directory"},
+    {"[ENTER]", "-Choose Entry"},
+    {"[T]", "-Main Topics Menu"},
+    {"[F]", "-File Box"},
+    {"[M]", "-Mailox"},
+    {"[Q]", "-Logout"},
 };
 constexpr int kLegendTop = 15;
 constexpr int kLegendKeyColumn = 51;
@@ -103,8 +108,10 @@ void drawDeptFrame() {
 void showTopicDescription(int n) {
     std::string_view line = topicLine(n);
     size_t blank = line.find(' ');
-    size_t from = blank == std::string_view::npos ? line.size() : line.find_first_not_of(' ', blank);
-    menu.description.assign(from == std::string_view::npos ? std::string_view{} : line.substr(from));
+    size_t from =
+        blank == std::string_view::npos ? line.size() : line.find_first_not_of(' ', blank);
+    menu.description.assign(from == std::string_view::npos ? std::string_view{}
+                                                           : line.substr(from));
 
     setBackColor(kRed);
     moveTo(1, kDescriptionRow);

@@ -30,13 +30,13 @@
 #include <vector>
 
 #include "buildlistings/newsserver.h"
-#include "core.h"
 #include "cp437.h"
 #include "directory/grammar.h"
 #include "directory/topics.h"
 #include "linefile.h"
 #include "options.h"
 #include "patterns.h"
+#include "state.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <iterator>
 
 #include "console.h"
-#include "core.h"
 #include "directory/grammar.h"
 #include "directory/rooms.h"
 #include "handoff/commandfile.h"
 #include "screen.h"
+#include "state.h"
 
 namespace {
 

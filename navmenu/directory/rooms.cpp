@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "core.h"
 #include "directory/scan.h"
 #include "linefile.h"
+#include "state.h"
 
 namespace {
 

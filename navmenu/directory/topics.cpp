@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "console.h"
-#include "core.h"
 #include "directory/scan.h"
 #include "linefile.h"
+#include "state.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "handoff/commandfile.h"
 
 #include "console.h"
-#include "core.h"
 #include "directory/grammar.h"
 #include "linefile.h"
+#include "state.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include "newspane/browser.h"
 
 #include "console.h"
-#include "core.h"
 #include "deptpane/browser.h"
 #include "directory/topics.h"
 #include "handoff/commandfile.h"
 #include "newspane/selection.h"
 #include "screen.h"
+#include "state.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "newspane/selection.h"
 
-#include "core.h"
 #include "directory/grammar.h"
 #include "directory/topics.h"
 #include "handoff/commandfile.h"
+#include "state.h"
 
 void selectTopic() {
     TopicReading reading = readTopicLine(topicLine(menu.newsTop + menu.newsRow));

@@ -11,11 +11,11 @@
 #include <string_view>
 #include <vector>
 
-#include "core.h"
 #include "directory/grammar.h"
 #include "directory/rooms.h"
 #include "directory/topics.h"
 #include "fuzzing.h"
+#include "state.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "console.h"
-#include "core.h"
 #include "directory/grammar.h"
 #include "directory/topics.h"
 #include "fuzzing.h"
+#include "state.h"
 
 namespace {
 

@@ -14,12 +14,12 @@
 #include <string_view>
 
 #include "console.h"
-#include "core.h"
 #include "directory/topics.h"
 #include "fuzzing.h"
 #include "handoff/commandfile.h"
 #include "linefile.h"
 #include "screen.h"
+#include "state.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "entries.h"
 
-#include "core.h"
 #include "diagnostics.h"
 #include "directory/grammar.h"
+#include "state.h"
 
 namespace checkdata {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
-#include "core.h"
 #include "diagnostics.h"
 #include "directory/grammar.h"
 #include "files.h"
+#include "state.h"
 #include "uselists.h"
 
 namespace checkdata {

@@ -3,13 +3,13 @@
 #include <set>
 #include <string>
 
-#include "core.h"
 #include "diagnostics.h"
 #include "directory/grammar.h"
 #include "directory/rooms.h"
 #include "directory/topics.h"
 #include "linefile.h"
 #include "sample.h"
+#include "state.h"
 
 namespace checkdata {
 

@@ -1,9 +1,9 @@
 #include "sample.h"
 
-#include "core.h"
 #include "diagnostics.h"
 #include "directory/roomlist.h"
 #include "entries.h"
+#include "state.h"
 
 namespace checkdata {
 

@@ -1,10 +1,10 @@
 #include "uselists.h"
 
-#include "core.h"
 #include "diagnostics.h"
 #include "directory/topics.h"
 #include "files.h"
 #include "listings.h"
+#include "state.h"
 
 namespace checkdata {
 
