@@ -39,8 +39,9 @@ int takeHeldSignals(pid_t child);
 
 // Starts argv[0] (looked up on PATH) in `dir` (nullptr: here) with the
 // signals the program had when ravlo started. With `terminal` (a pseudo-
-// terminal's name) the child gets a session of its own on that terminal, as
-// its standard input, output and error. -1 when fork fails.
+// terminal's name, or /dev/null for a quiet child) the child gets a session
+// of its own on it, as its standard input, output and error. -1 when fork
+// fails.
 pid_t startChild(const char* const argv[], const char* dir, const char* terminal = nullptr);
 // Waits for `child` on the user's terminal; a child stopped by Ctrl-Z stops
 // ravlo too, and both go on together. Afterwards the terminal has ravlo's

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -141,7 +142,7 @@ ChildEnd runFtpLogin(const char* const argv[], const char* dir, const FtpAnswers
     ChildEnd failed;
     failed.exited = true;
     failed.status = 126;
-    int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     char name[128];
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0 ||
         ptsname_r(master, name, sizeof name) != 0) {
@@ -150,15 +151,19 @@ ChildEnd runFtpLogin(const char* const argv[], const char* dir, const FtpAnswers
     }
     termios user;
     bool terminal = tcgetattr(STDIN_FILENO, &user) == 0;
-    // The pseudo-terminal starts with the user's modes and size.
+    // The pseudo-terminal starts with the user's modes and size. ravlo keeps
+    // its side open, so that reading never fails before the child has it;
+    // the child's end tells when it is over.
     int slave = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (slave >= 0) {
-        if (terminal) tcsetattr(slave, TCSANOW, &user);
-        copyWindowSize(slave);
-        close(slave);
+    if (slave < 0) {
+        close(master);
+        return failed;
     }
+    if (terminal) tcsetattr(slave, TCSANOW, &user);
+    copyWindowSize(slave);
     pid_t child = startChild(argv, dir, name);
     if (child < 0) {
+        close(slave);
         close(master);
         return failed;
     }
@@ -169,22 +174,29 @@ ChildEnd runFtpLogin(const char* const argv[], const char* dir, const FtpAnswers
     }
     FtpWatch watch;
     bool inputOpen = true;
-    for (;;) {
+    for (bool ended = false; !ended;) {
         pollfd watched[3] = {{master, POLLIN, 0},
                              {heldSignalFd(), POLLIN, 0},
                              {inputOpen ? STDIN_FILENO : -1, POLLIN, 0}};
         if (poll(watched, 3, -1) < 0 && errno != EINTR) break;
-        if (watched[1].revents != 0 && takeHeldSignals(child) == SIGWINCH) copyWindowSize(master);
-        if (watched[0].revents != 0) {
+        if (watched[1].revents != 0) {
+            if (takeHeldSignals(child) == SIGWINCH) copyWindowSize(master);
+            siginfo_t info = {};
+            ended =
+                waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                info.si_pid == child;
+        }
+        // What it wrote last is shown before the end is taken.
+        while (ended || watched[0].revents != 0) {
             char bytes[4096];
             ssize_t count = read(master, bytes, sizeof bytes);
-            if (count < 0 && errno == EINTR) continue;
-            if (count <= 0) break;  // every program on it has ended
+            if (count <= 0) break;
             writeAll(STDOUT_FILENO, bytes, count);
             char reply[kAnswerMax + 1];
             int length = watchFtp(watch, answers, bytes, static_cast<int>(count), reply,
                                   static_cast<int>(sizeof reply));
             if (length > 0) writeAll(master, reply, length);
+            if (!ended) break;
         }
         if (watched[2].revents != 0) {
             char bytes[1024];
@@ -196,6 +208,7 @@ ChildEnd runFtpLogin(const char* const argv[], const char* dir, const FtpAnswers
             }
         }
     }
+    close(slave);
     close(master);  // hangs up whatever is left on it
     return waitChild(child);
 }

@@ -3,8 +3,8 @@
 // until the user logs out. Runs in the run directory (the current one).
 #pragma once
 
+#include "directory/roomlist.h"
 #include "places.h"
-#include "roomlist_standin.h"
 #include "session.h"
 
 inline constexpr int kRoomsMax = 200;  // rooms the main menu offers

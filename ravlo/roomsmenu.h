@@ -4,7 +4,7 @@
 // which the caller has taken (beginOwnScreen).
 #pragma once
 
-#include "roomlist_standin.h"
+#include "directory/roomlist.h"
 
 enum class MainChoice { Back, Room, FileBox, LogOut };
 

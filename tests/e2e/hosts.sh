@@ -1,0 +1,117 @@
+# Real hosts on 127.0.0.1 for the launcher's end-to-end scripts (source it
+# after lib.sh): a private sshd and an FTP server, each on a free port with
+# throwaway keys or a small tree under $E2E_WORK, stopped when the script
+# ends. Both record what they received.
+#
+#   host_free_port          a TCP port nobody listens on now
+#   host_recorder FILE      prints the path of a shell for commands: it appends
+#                           each command line it is given (its -c argument,
+#                           NUL-ended) to FILE, then runs it with /bin/sh
+#   host_start_sshd         sshd (as root) for a throwaway user key; every
+#                           command it runs goes through a recorder into
+#                           $E2E_WORK/ssh.received. Sets SSH_PORT, SSHD_PID and
+#                           SSH_OPTIONS (what ravlo --ssh needs after the host)
+#   host_stop_sshd          stops it (at exit too)
+#   host_start_ftp          the FTP server: anonymous, read-only, a tree with
+#                           /pub/charts/tides.txt; every command it received
+#                           goes to $E2E_WORK/ftp.received, one a line. Sets FTP_PORT
+#   host_stop_ftp
+#   host_no_child_of PID    fails when a process of PID's (a pane's shell) is
+#                           still running, other than the pane's own sleep
+
+HOST_PIDS=()
+host_cleanup() {
+    local pid
+    for pid in "${HOST_PIDS[@]}"; do kill "$pid" 2>/dev/null; done
+    for pid in "${HOST_PIDS[@]}"; do
+        for _ in 1 2 3 4 5 6 7 8 9 10; do
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -9 "$pid" 2>/dev/null
+    done
+    e2e_cleanup
+}
+trap host_cleanup EXIT
+
+host_free_port() {
+    /usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+
+host_listening() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+
+host_recorder() {
+    local script
+    script="$E2E_WORK/recorder-$(basename "$1").sh"
+    {
+        echo '#!/bin/sh'
+        echo '[ "$1" = -c ] && shift'
+        echo "printf '%s\\0' \"\$1\" >>$(printf '%q' "$1")"
+        echo 'exec /bin/sh -c "$1"'
+    } >"$script"
+    chmod +x "$script"
+    echo "$script"
+}
+
+host_start_sshd() {
+    [[ -x /usr/sbin/sshd ]] || fail "sshd is missing (Debian package openssh-server; see scripts/deps.sh)"
+    local dir="$E2E_WORK/sshd" recorder
+    mkdir -p "$dir" /run/sshd && chmod 700 "$dir"
+    ssh-keygen -q -t ed25519 -N '' -f "$dir/host_key" || fail "no host key"
+    ssh-keygen -q -t ed25519 -N '' -f "$dir/user_key" || fail "no user key"
+    cp "$dir/user_key.pub" "$dir/authorized_keys"
+    SSH_PORT=$(host_free_port)
+    recorder=$(host_recorder "$E2E_WORK/ssh.received")
+    printf '%s\n' \
+        "Port $SSH_PORT" \
+        "ListenAddress 127.0.0.1" \
+        "HostKey $dir/host_key" \
+        "AuthorizedKeysFile $dir/authorized_keys" \
+        "PermitRootLogin prohibit-password" \
+        "PasswordAuthentication no" \
+        "KbdInteractiveAuthentication no" \
+        "UsePAM no" \
+        "StrictModes no" \
+        "PidFile $dir/sshd.pid" \
+        "ForceCommand $recorder -c \"\$SSH_ORIGINAL_COMMAND\"" >"$dir/sshd_config"
+    /usr/sbin/sshd -D -e -f "$dir/sshd_config" 2>"$dir/sshd.log" &
+    SSHD_PID=$!
+    HOST_PIDS+=("$SSHD_PID")
+    e2e_poll host_listening "$SSH_PORT" || fail "sshd did not listen: $(cat "$dir/sshd.log")"
+    printf '[127.0.0.1]:%s %s\n' "$SSH_PORT" "$(cut -d' ' -f1,2 "$dir/host_key.pub")" >"$dir/known_hosts"
+    SSH_OPTIONS=(-F /dev/null -p "$SSH_PORT" -i "$dir/user_key" -o IdentitiesOnly=yes
+        -o "UserKnownHostsFile=$dir/known_hosts" -o StrictHostKeyChecking=yes -o BatchMode=yes)
+}
+
+host_stop_sshd() {
+    kill "$SSHD_PID" 2>/dev/null
+    wait "$SSHD_PID" 2>/dev/null
+}
+
+host_start_ftp() {
+    /usr/bin/python3 -c 'import pyftpdlib' 2>/dev/null ||
+        fail "pyftpdlib is missing (Debian package python3-pyftpdlib; see scripts/deps.sh)"
+    local tree="$E2E_WORK/ftp-tree"
+    mkdir -p "$tree/pub/charts" && printf 'tide table\n' >"$tree/pub/charts/tides.txt"
+    FTP_PORT=$(host_free_port)
+    /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/ftpserver.py" "$FTP_PORT" "$tree" \
+        "$E2E_WORK/ftp.received" 2>"$E2E_WORK/ftp.log" &
+    FTPD_PID=$!
+    HOST_PIDS+=("$FTPD_PID")
+    e2e_poll host_listening "$FTP_PORT" || fail "the FTP server did not listen: $(cat "$E2E_WORK/ftp.log")"
+}
+
+host_stop_ftp() {
+    kill "$FTPD_PID" 2>/dev/null
+    wait "$FTPD_PID" 2>/dev/null
+}
+
+# The processes under PID, except the pane's closing sleep.
+host_descendants() {
+    local child
+    for child in $(pgrep -P "$1"); do
+        [[ "$(ps -o comm= -p "$child")" == sleep ]] && continue
+        echo "$child $(ps -o args= -p "$child")"
+        host_descendants "$child"
+    done
+}
