@@ -37,12 +37,11 @@ sigset_t setOf(const int* numbers, int count) {
 
 sigset_t heldSet() { return setOf(kHeld, static_cast<int>(std::size(kHeld))); }
 
-// A Ctrl-C (or Ctrl-Z) that went to the child may have left the terminal's
-// foreground with another process group: take it back, quietly.
-void takeTerminalBack() {
-    if (!terminalKnown) return;
-    pid_t group = getpgrp();
-    if (tcgetpgrp(STDIN_FILENO) == group) return;
+// The terminal's foreground: the process group that Ctrl-C, Ctrl-Backslash
+// and Ctrl-Z signal. Only when ravlo has it (not a background job).
+bool ownsTerminal() { return terminalKnown && tcgetpgrp(STDIN_FILENO) == getpgrp(); }
+
+void giveTerminalTo(pid_t group) {
     struct sigaction ignore = {}, old = {};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGTTOU, &ignore, &old);
@@ -53,14 +52,22 @@ void takeTerminalBack() {
 // Ctrl-Z stopped the child: ravlo stops too when a shell with job control
 // started it, so that `fg` goes on with both; otherwise nobody could wake
 // ravlo, and the child goes on at once.
-void followStop(pid_t child) {
+void followStop(pid_t child, bool foreground) {
     pid_t parent = getppid();
     bool jobControl = getpgid(parent) != getpgrp() && getsid(parent) == getsid(0);
     if (jobControl) {
+        if (foreground) giveTerminalTo(getpgrp());
         restoreTerminalModes();
         raise(SIGSTOP);
     }
-    kill(child, SIGCONT);
+    if (foreground) giveTerminalTo(child);
+    kill(-child, SIGCONT);
+}
+
+// A child ended by SIGHUP on a terminal that hung up: the line dropped.
+bool terminalHungUp() {
+    pollfd input = {STDIN_FILENO, POLLIN, 0};
+    return terminalKnown && poll(&input, 1, 0) > 0 && (input.revents & POLLHUP) != 0;
 }
 
 }  // namespace
@@ -109,14 +116,14 @@ int takeHeldSignals(pid_t child) {
             continue;
         }
         if (child > 0) {
-            kill(child, number);
+            kill(-child, number);  // the child's process group: all it started
             // A child that ignores it is not waited for long.
             for (int tries = 0; tries < 40; ++tries) {
                 if (waitpid(child, nullptr, WNOHANG) != 0) break;
                 usleep(50 * 1000);
             }
             if (waitpid(child, nullptr, WNOHANG) == 0) {
-                kill(child, SIGKILL);
+                kill(-child, SIGKILL);
                 waitpid(child, nullptr, 0);
             }
         }
@@ -127,8 +134,20 @@ int takeHeldSignals(pid_t child) {
 
 pid_t startChild(const char* const argv[], const char* dir, const char* terminal) {
     std::fflush(stdout);
+    bool foreground = terminal == nullptr && ownsTerminal();
     pid_t child = fork();
+    if (child > 0 && terminal == nullptr) {
+        // A process group of its own, in front on the terminal as a shell's
+        // job would be: the terminal's signals reach it and not ravlo. Set
+        // on both sides of the fork, so neither waits for the other.
+        setpgid(child, child);
+        if (foreground) giveTerminalTo(child);
+    }
     if (child != 0) return child;
+    if (terminal == nullptr) {
+        setpgid(0, 0);
+        if (foreground) giveTerminalTo(getpid());
+    }
     sigprocmask(SIG_SETMASK, &startMask, nullptr);
     if (terminal != nullptr) {
         setsid();
@@ -149,11 +168,12 @@ pid_t startChild(const char* const argv[], const char* dir, const char* terminal
 
 ChildEnd waitChild(pid_t child) {
     ChildEnd end;
+    bool foreground = terminalKnown && tcgetpgrp(STDIN_FILENO) == child;
     for (;;) {
         int status = 0;
         pid_t got = waitpid(child, &status, WNOHANG | WUNTRACED);
         if (got == child && WIFSTOPPED(status)) {
-            followStop(child);
+            followStop(child, foreground);
             continue;
         }
         if (got == child || (got < 0 && errno == ECHILD)) {
@@ -166,8 +186,9 @@ ChildEnd waitChild(pid_t child) {
         poll(&watched, 1, -1);
         takeHeldSignals(child);
     }
-    takeTerminalBack();
+    if (foreground) giveTerminalTo(getpgrp());
     restoreTerminalModes();
+    if (!end.exited && end.signal == SIGHUP && terminalHungUp()) endProgram(kStatusHangUp);
     return end;
 }
 

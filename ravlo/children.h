@@ -45,7 +45,8 @@ int takeHeldSignals(pid_t child);
 pid_t startChild(const char* const argv[], const char* dir, const char* terminal = nullptr);
 // Waits for `child` on the user's terminal; a child stopped by Ctrl-Z stops
 // ravlo too, and both go on together. Afterwards the terminal has ravlo's
-// modes and process group again.
+// modes and process group again. A child ended by SIGHUP on a terminal that
+// hung up ends ravlo (129): the line dropped.
 ChildEnd waitChild(pid_t child);
 // startChild, then waitChild. A program that cannot be started exits 127.
 ChildEnd runChild(const char* const argv[], const char* dir);

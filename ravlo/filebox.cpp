@@ -133,10 +133,10 @@ void runFileBox(const char* downloads) {
         message[0] = '\0';
         int key = readKey();
         int scan = key == kExtended ? readKey() : -1;
-        if (fileCount > 0) drawLookMarker(kFirstRow + cursor - top, false);
-        sayOnRow("");
         if (scan == kScanLeft || key == kKeyEscape) return;
+        sayOnRow("");
         if (fileCount == 0) continue;
+        drawLookMarker(kFirstRow + cursor - top, false);
         if (scan == kScanUp && cursor > 0) --cursor;
         if (scan == kScanDown && cursor < fileCount - 1) ++cursor;
         if (scan == kScanPageUp) cursor = cursor >= kPageRows ? cursor - kPageRows : 0;

@@ -35,10 +35,13 @@ bool endsWith(std::string_view text, std::string_view tail) {
     return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
 
-// A name prompt: "Name (host:user): " and the like.
+// A name prompt: "Name (host:user): " and the like; "Name (host:" is only
+// its start.
 bool isNamePrompt(std::string_view line) {
     line = trimmed(line);
-    return line.starts_with("Name") && endsWith(line, ":");
+    size_t open = line.rfind('(');
+    bool closed = open == std::string_view::npos || line.find(')', open) != std::string_view::npos;
+    return line.starts_with("Name") && endsWith(line, ":") && closed;
 }
 
 bool isPasswordPrompt(std::string_view line) {

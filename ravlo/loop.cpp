@@ -53,11 +53,11 @@ BoundedText<kAnswerMax - 1> mailAddress() {
 void sayNavmenuEnd(const ChildEnd& end) {
     char text[kReasonMax];
     if (!end.exited) {
-        std::snprintf(text, sizeof text, "ravlo: navmenu was ended by signal %d (%s).", end.signal,
-                      strsignal(end.signal));
+        std::snprintf(text, sizeof text, "ravlo: navmenu was ended by SIG%s.",
+                      sigabbrev_np(end.signal));
     } else if (end.status == kStatusBreak) {
         std::snprintf(text, sizeof text,
-                      "ravlo: navmenu was interrupted (Ctrl-C); Ctrl-C again leaves ravlo.");
+                      "ravlo: navmenu was interrupted; Ctrl-C again leaves ravlo.");
     } else if (end.status == kStatusInputEnded) {
         std::snprintf(text, sizeof text, "ravlo: navmenu's input ended.");
     } else if (end.status < 128) {
@@ -82,9 +82,7 @@ void report(const Outcome& outcome) {
 void runFtp(const Session& session, const HandOff& handOff) {
     BoundedText<kAnswerMax - 1> mail = mailAddress();
     if (mail.empty()) {
-        sayAndWait(
-            "ravlo: ftp logs in with your e-mail address, and YOURINFO.$$$ has none: run setup "
-            "first.");
+        sayAndWait("ravlo: ftp needs your e-mail (YOURINFO.$$$): run setup first.");
         return;
     }
     std::string_view offer(handOff.offer, static_cast<size_t>(handOff.offerLength));
@@ -155,9 +153,9 @@ void runLauncher(const Session& session, const Places& places) {
         HandOff handOff = readHandOff();
         std::string_view command(handOff.command, static_cast<size_t>(handOff.length));
         if (!handOff.present) {
-            sayAndWait("ravlo: navmenu ended without handing off a command (no TEMPFILE.$$$).");
+            sayAndWait("ravlo: navmenu handed off no command (no TEMPFILE.$$$).");
         } else if (handOff.tooLong) {
-            sayAndWait("ravlo: the command line is too long to be one of the menu's; nothing ran.");
+            sayAndWait("ravlo: command line over 255 characters; nothing ran.");
         } else if (command.empty()) {
             sayAndWait("ravlo: the command line is empty; nothing ran.");
         } else if (command == "MAIN MENU") {

@@ -71,8 +71,17 @@ void sayLine(const char* text) {
 }
 
 void sayAndWait(const char* text) {
+    // One line of the 80 columns, whatever the text.
+    constexpr size_t kRoom = kScreenColumns - 1 - sizeof " Press a key." + 1;
+    char line[kScreenColumns + 1];
+    size_t length = std::strlen(text);
+    if (length > kRoom) {
+        std::snprintf(line, sizeof line, "%.*s...", static_cast<int>(kRoom - 3), text);
+    } else {
+        std::snprintf(line, sizeof line, "%s", text);
+    }
     writeAll("\r\n");
-    writeAll(text);
+    writeAll(line);
     writeAll(" Press a key.");
     waitForKey();
 }

@@ -5,7 +5,8 @@
 // Writes `text` on a line of its own.
 void sayLine(const char* text);
 
-// Writes `text` and " Press a key.": waits for one key (an arrow or function
+// Writes `text` (cut to fit) and " Press a key." on one line of 80 columns,
+// then waits for one key (an arrow or function
 // key counts as one). Ctrl-C there ends ravlo (status 255), as do a hang-up
 // (129), SIGTERM (143) and the end of input (254).
 void sayAndWait(const char* text);

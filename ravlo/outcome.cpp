@@ -5,7 +5,7 @@
 #include <cstring>
 
 void quoteCommand(std::string_view line, char (&out)[40]) {
-    constexpr size_t kShown = 32;
+    constexpr size_t kShown = 28;
     if (line.size() <= kShown) {
         std::snprintf(out, sizeof out, "\"%.*s\"", static_cast<int>(line.size()), line.data());
     } else {
@@ -25,18 +25,16 @@ Outcome outcomeOf(const ChildEnd& end, std::string_view line) {
             std::snprintf(outcome.reason, sizeof outcome.reason, "%s was interrupted (Ctrl-C).",
                           quoted);
         } else {
-            std::snprintf(outcome.reason, sizeof outcome.reason, "%s was ended by signal %d (%s).",
-                          quoted, end.signal, strsignal(end.signal));
+            std::snprintf(outcome.reason, sizeof outcome.reason, "%s was ended by SIG%s.", quoted,
+                          sigabbrev_np(end.signal));
         }
     } else if (end.status == 127) {
-        std::snprintf(outcome.reason, sizeof outcome.reason, "%s: command not found (status 127).",
-                      quoted);
+        std::snprintf(outcome.reason, sizeof outcome.reason, "%s: command not found.", quoted);
     } else if (end.status == 126) {
-        std::snprintf(outcome.reason, sizeof outcome.reason, "%s could not be run (status 126).",
-                      quoted);
+        std::snprintf(outcome.reason, sizeof outcome.reason, "%s could not be run.", quoted);
     } else if (end.status == 130) {
-        std::snprintf(outcome.reason, sizeof outcome.reason,
-                      "%s was interrupted (Ctrl-C, status 130).", quoted);
+        std::snprintf(outcome.reason, sizeof outcome.reason, "%s was interrupted (Ctrl-C).",
+                      quoted);
     } else {
         std::snprintf(outcome.reason, sizeof outcome.reason, "%s ended with status %d.", quoted,
                       end.status);

@@ -11,5 +11,5 @@
 // fit the line.
 Outcome outcomeOf(const ChildEnd& end, std::string_view line);
 
-// `line` quoted for a message: at most 32 characters, "..." where cut.
+// `line` quoted for a message: at most 28 characters, "..." where cut.
 void quoteCommand(std::string_view line, char (&out)[40]);

@@ -40,7 +40,6 @@ MainMenuChoice runRoomsMenu(const RoomName* rooms, int count, int current) {
         drawLookMarker(kFirstRow + cursor - top, true);
         int key = readKey();
         int scan = key == kExtended ? readKey() : -1;
-        drawLookMarker(kFirstRow + cursor - top, false);
         int moved = cursor;
         if (scan == kScanUp && cursor > 0) moved = cursor - 1;
         if (scan == kScanDown && cursor < lines - 1) moved = cursor + 1;
@@ -56,6 +55,8 @@ MainMenuChoice runRoomsMenu(const RoomName* rooms, int count, int current) {
             if (cursor < count) return {MainChoice::Room, cursor};
             return {cursor == count ? MainChoice::FileBox : MainChoice::LogOut, 0};
         }
+        if (moved == cursor) continue;
+        drawLookMarker(kFirstRow + cursor - top, false);
         cursor = moved;
         int page = cursor / kPageRows * kPageRows;
         if (page != top) {

@@ -59,7 +59,7 @@ Outcome judged(const ChildEnd& end, std::string_view line) {
     if (end.exited && end.status == 255 && control("check") != 0) {
         connected = false;
         outcome.ending = Ending::Lost;
-        std::snprintf(outcome.reason, sizeof outcome.reason, "the connection to %.100s was lost.",
+        std::snprintf(outcome.reason, sizeof outcome.reason, "the connection to %.30s was lost.",
                       destination);
     }
     return outcome;
@@ -140,7 +140,7 @@ const Session* openSshSession(const char* where, const char* const* options, int
         control("exit");  // a master that came up after all
         closeSsh();
         std::snprintf(failure.reason, sizeof failure.reason,
-                      "the ssh connection to %.100s could not be opened (%s %d).", destination,
+                      "the ssh connection to %.60s could not be opened (%s %d).", destination,
                       end.exited ? "ssh status" : "ssh ended by signal",
                       end.exited ? end.status : end.signal);
         return nullptr;

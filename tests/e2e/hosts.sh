@@ -16,8 +16,6 @@
 #                           /pub/charts/tides.txt; every command it received
 #                           goes to $E2E_WORK/ftp.received, one a line. Sets FTP_PORT
 #   host_stop_ftp
-#   host_no_child_of PID    fails when a process of PID's (a pane's shell) is
-#                           still running, other than the pane's own sleep
 
 HOST_PIDS=()
 host_cleanup() {
@@ -106,12 +104,8 @@ host_stop_ftp() {
     wait "$FTPD_PID" 2>/dev/null
 }
 
-# The processes under PID, except the pane's closing sleep.
-host_descendants() {
-    local child
-    for child in $(pgrep -P "$1"); do
-        [[ "$(ps -o comm= -p "$child")" == sleep ]] && continue
-        echo "$child $(ps -o args= -p "$child")"
-        host_descendants "$child"
-    done
+# What still runs in terminal session SID (a pane's), other than the pane's
+# own shell and its closing sleep (and the dead not yet reaped).
+host_left_in_session() {
+    ps -s "$1" -o pid=,args= | grep -v -e ' bash ' -e ' sleep 3600$' -e '<defunct>$'
 }
