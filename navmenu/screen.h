@@ -12,11 +12,6 @@ inline constexpr int kDescriptionRow = 13;
 inline constexpr int kDeptFrameTop = 14;
 inline constexpr int kDeptFrameBottom = 25;
 
-// Colours of the text screen.
-inline constexpr int kBlack = 0, kBlue = 1, kGreen = 2, kRed = 4, kMagenta = 5, kLightGrey = 7,
-                     kLightBlue = 9, kLightGreen = 10, kLightCyan = 11, kLightRed = 12,
-                     kLightMagenta = 13, kYellow = 14, kWhite = 15;
-
 // Blanks the area in the colours in force, through a window of its own; the
 // window is the whole screen again afterwards.
 void clearArea(int left, int top, int right, int bottom);

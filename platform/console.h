@@ -19,6 +19,11 @@ inline constexpr int kStatusHangUp = 129;      // the line dropped (SIGHUP)
 inline constexpr int kStatusTerminated = 143;  // SIGTERM
 inline constexpr int kStatusQuit = 131;        // SIGQUIT (Ctrl-\)
 
+// The sixteen colours of the text screen; a background takes the first eight.
+inline constexpr int kBlack = 0, kBlue = 1, kGreen = 2, kCyan = 3, kRed = 4, kMagenta = 5,
+                     kBrown = 6, kLightGrey = 7, kDarkGrey = 8, kLightBlue = 9, kLightGreen = 10,
+                     kLightCyan = 11, kLightRed = 12, kLightMagenta = 13, kYellow = 14, kWhite = 15;
+
 // The terminal's own colour, in force at start (fore and back).
 inline constexpr int kDefaultColor = -1;
 
@@ -48,7 +53,7 @@ struct Cell {
 };
 
 struct Screen {
-    Cell cells[kScreenRows][kScreenColumns];  // [row - 1][column - 1]
+    Cell cells[kScreenRows][kScreenColumns];                              // [row - 1][column - 1]
     int left = 1, top = 1, right = kScreenColumns, bottom = kScreenRows;  // window
     int column = 1, row = 1;  // cursor, screen coordinates, always in the window
     int fore = kDefaultColor, back = kDefaultColor;  // colours in force
@@ -107,6 +112,4 @@ void readConsoleLine(BoundedText<N>& out, int keep) {
 }
 
 // Screen coordinates: the cell as the model holds it.
-inline const Cell& cellAt(int column, int row) {
-    return screen.cells[row - 1][column - 1];
-}
+inline const Cell& cellAt(int column, int row) { return screen.cells[row - 1][column - 1]; }

@@ -96,8 +96,8 @@ void beginOwnScreen() {
 }
 
 void endOwnScreen() {
-    setTextColor(7);
-    setBackColor(0);
+    setTextColor(kLightGrey);
+    setBackColor(kBlack);
     setWindow(1, 1, kScreenColumns, kScreenRows);
     clearWindow();
     stopConsole();

@@ -67,7 +67,7 @@ void readFolder(const char* dir) {
 
 void drawPage(int top) {
     drawLookFrame(1, 25, " FILE BOX:");
-    if (fileCount == 0) writeLookText(8, kFirstRow, "No files received yet.", kLookLightGrey);
+    if (fileCount == 0) writeLookText(8, kFirstRow, "No files received yet.", kLightGrey);
     for (int row = 0; row < kPageRows && top + row < fileCount; ++row) {
         const ReceivedFile& file = files[top + row];
         char line[80];
@@ -81,13 +81,13 @@ void drawPage(int top) {
     char keys[80];
     std::snprintf(keys, sizeof keys, "[ENTER] Read   [D] Delete   \x1b/ESC Back%s",
                   unlisted > 0 ? "   (more files than shown)" : "");
-    writeLookText(3, 22, keys, kLookLightGrey);
+    writeLookText(3, 22, keys, kLightGrey);
 }
 
 void sayOnRow(const char* text) {
     writeLookText(3, kMessageRow,
                   "                                                                            ");
-    writeLookText(3, kMessageRow, std::string_view(text).substr(0, 76), kLookYellow);
+    writeLookText(3, kMessageRow, std::string_view(text).substr(0, 76), kYellow);
 }
 
 template <int N>

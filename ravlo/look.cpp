@@ -8,8 +8,8 @@ constexpr unsigned char kCornerTopLeft = 201, kCornerTopRight = 187, kCornerBott
 constexpr int kRightBorder = 79;  // column 80 stays blank, as in the menu
 
 void whiteOnBlack() {
-    setTextColor(kLookWhite);
-    setBackColor(kLookBlack);
+    setTextColor(kWhite);
+    setBackColor(kBlack);
 }
 
 void borderRow(int row, unsigned char left, unsigned char right) {
@@ -24,7 +24,7 @@ void drawLookFrame(int top, int bottom, std::string_view title) {
     setWindow(1, 1, kScreenColumns, kScreenRows);
     whiteOnBlack();
     clearWindow();
-    setBackColor(kLookBlue);
+    setBackColor(kBlue);
     borderRow(top, kCornerTopLeft, kCornerTopRight);
     for (int row = top + 1; row < bottom; ++row) {
         for (int column : {1, kRightBorder}) {
@@ -33,8 +33,8 @@ void drawLookFrame(int top, int bottom, std::string_view title) {
         }
     }
     borderRow(bottom, kCornerBottomLeft, kCornerBottomRight);
-    setTextColor(kLookBlack);
-    setBackColor(kLookLightGrey);
+    setTextColor(kBlack);
+    setBackColor(kLightGrey);
     moveTo(21, top);
     writeText(title);
     whiteOnBlack();
@@ -42,7 +42,7 @@ void drawLookFrame(int top, int bottom, std::string_view title) {
 
 void writeLookText(int column, int row, std::string_view text, int fore) {
     setTextColor(fore);
-    setBackColor(kLookBlack);
+    setBackColor(kBlack);
     moveTo(column, row);
     writeText(text);
     whiteOnBlack();

@@ -19,13 +19,13 @@ void drawPage(const RoomName* rooms, int count, int top, int current) {
         std::string_view text = line < count    ? copyText(rooms[line].name, 2, kTextWidth)
                                 : line == count ? std::string_view("[F]  File Box")
                                                 : std::string_view("[Q]  Log out");
-        int fore = line < count ? (line == current ? kLookYellow : kLookWhite) : kLookLightGrey;
+        int fore = line < count ? (line == current ? kYellow : kWhite) : kLightGrey;
         writeLookText(kTextColumn, kFirstRow + row, text, fore);
     }
     writeLookText(3, 22,
                   "\x18\x19 Select   PgDn/PgUp Page   [ENTER] Choose   \x1b/ESC Back to the menu",
-                  kLookLightGrey);
-    writeLookText(3, 23, "The room in yellow is the current one.", kLookLightGrey);
+                  kLightGrey);
+    writeLookText(3, 23, "The room in yellow is the current one.", kLightGrey);
 }
 
 }  // namespace

@@ -86,8 +86,8 @@ void chooseListingFile() {
 }
 
 void loadSubHierarchy() {
-    setTextColor(15);
-    setBackColor(0);
+    setTextColor(kWhite);
+    setBackColor(kBlack);
     menu.topicCount = 0;
     chooseListingFile();
     if (!openListing(subHierarchyFile)) {

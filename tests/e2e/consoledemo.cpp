@@ -11,8 +11,8 @@ namespace {
 constexpr int kKeysRow = 20;
 
 void drawFrame() {
-    setTextColor(7);
-    setBackColor(0);
+    setTextColor(kLightGrey);
+    setBackColor(kBlack);
     for (int column = 1; column <= 79; ++column) {
         bool edge = column == 1 || column == 79;
         moveTo(column, 1);
@@ -49,22 +49,22 @@ void drawColours() {
     for (int colour = 0; colour < 16; ++colour) {
         if (colour == 8) moveTo(3, 14);
         setTextColor(colour);
-        setBackColor(colour == 0 ? 7 : 0);
+        setBackColor(colour == kBlack ? kLightGrey : kBlack);
         writeText(names[colour]);
-        setTextColor(7);
-        setBackColor(0);
+        setTextColor(kLightGrey);
+        setBackColor(kBlack);
         writeChar(' ');
     }
     moveTo(3, 15);
     for (int colour = 0; colour < 8; ++colour) {
-        setTextColor(colour == 7 ? 0 : 15);
+        setTextColor(colour == kLightGrey ? kBlack : kWhite);
         setBackColor(colour);
         writeText("  ");
         writeText(names[colour]);
         writeText("  ");
     }
-    setTextColor(7);
-    setBackColor(0);
+    setTextColor(kLightGrey);
+    setBackColor(kBlack);
 }
 
 void clearKeys(int& used) {

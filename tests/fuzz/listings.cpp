@@ -118,10 +118,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     const std::string prefix(menu.prefix.view()), filter(menu.command.view());
 
     const int before = fuzzing::lowestFreeDescriptor();
-    setTextColor(3);
-    setBackColor(5);
+    setTextColor(kCyan);
+    setBackColor(kMagenta);
     loadSubHierarchy();
-    check(screen.fore == 15 && screen.back == 0, "sub-hierarchy load left other colours");
+    check(screen.fore == kWhite && screen.back == kBlack, "sub-hierarchy load left other colours");
     check(menu.listingFile == chosen, "listing file differs");
     expectTopics(modelSubHierarchy(section, prefix), "sub-hierarchy differs from the model");
 
