@@ -44,16 +44,15 @@ void endOfInput() {
     // A terminal that gives end of input has hung up, whether or not the
     // SIGHUP reaches us (it goes to the session's leader): the line dropped.
     markTerminalGone();
-    hangUpSeen = 1;
+    endingSignal = SIGHUP;
 }
 
 void actOnSignals() {
-    if (hangUpSeen) {
-        if (onTerminal) markTerminalGone();
-        endProgram(kStatusHangUp);
+    if (endingSignal != 0) {
+        // Output the user stopped (Ctrl-S) must not hold up the end.
+        if (onTerminal) resumeOutput(STDIN_FILENO);
+        endProgram(signalStatus(endingSignal));
     }
-    if (terminateSeen) endProgram(kStatusTerminated);
-    if (quitSeen) endProgram(kStatusQuit);
     if (!onTerminal) return;
     if (suspendSeen) {
         suspendSeen = 0;
@@ -97,7 +96,9 @@ int nextDecodedKey() {
 
         int wakeFd = signalWakeFd();
         pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+        setWaitingForKey(true);  // a signal from here on is acted on above, at the next turn
         int ready = poll(watched, wakeFd >= 0 ? 2 : 1, keyWaitTimeout(decoder));
+        setWaitingForKey(false);
         if (ready < 0) {
             if (errno == EINTR || errno == EAGAIN) continue;
             endOfInput();

@@ -277,8 +277,11 @@ void openRead(LineFile& file, const char* name) {
 }
 
 void openWrite(LineFile& file, const char* name) {
-    // Past a file-size limit a write must fail with EFBIG, not kill us.
-    std::signal(SIGXFSZ, SIG_IGN);
+    // Past a file-size limit a write must fail with EFBIG, not kill us; a
+    // program that catches its signals passes over that one itself.
+    struct sigaction limit = {};
+    sigaction(SIGXFSZ, nullptr, &limit);
+    if (limit.sa_handler == SIG_DFL) std::signal(SIGXFSZ, SIG_IGN);
     file.writing = true;
     file.atEnd = file.pastEnd = false;
     file.start = file.fill = 0;

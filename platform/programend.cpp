@@ -1,5 +1,6 @@
 #include "programend.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -36,6 +37,9 @@ void failFile(int error, const char* operation, const char* name) {
     runCleanup();
     dropFileBeingWritten();
     stopConsole();  // restore first, then speak
+    // A reader of the message that has gone away (a closed pipe) must not
+    // take the error's status with it.
+    std::signal(SIGPIPE, SIG_IGN);
     std::printf("Runtime error %03d at %s %s.\n", error, operation, name);
     endProgram(error);
 }

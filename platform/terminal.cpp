@@ -215,18 +215,36 @@ void redrawAll() {
     presentTerminal();
 }
 
+// What an end at once writes: the terminal's own look and its cursor, at
+// the start of a line below the screen.
+void prepareSuddenEnd() {
+    directCount = 0;
+    for (const char* name : {"sgr0", "cnorm"}) {
+        char* capability = tigetstr(name);
+        if (capability != nullptr && capability != reinterpret_cast<char*>(-1))
+            tputs(capability, 1, collectByte);
+    }
+    char* moveCursor = tigetstr("cup");
+    if (moveCursor != nullptr && moveCursor != reinterpret_cast<char*>(-1))
+        tputs(tiparm(moveCursor, (LINES < kScreenRows ? LINES : kScreenRows) - 1, 0), 1,
+              collectByte);
+    collectByte('\r');
+    collectByte('\n');
+    prepareTerminalRestore(tty.fd, tty.found, directBytes, directCount);
+}
+
 void takeNewSize() {
     winsize size = {};
     if (ioctl(tty.fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
         resizeterm(size.ws_row, size.ws_col);
+    prepareSuddenEnd();
 }
 
 void stopTerminal() {
     if (!tty.active) return;
     tty.active = false;
     if (tty.gone) {
-        // No output: on a dead line it could block or fail. The modes cost nothing.
-        tcsetattr(tty.fd, TCSANOW, &tty.found);
+        restoreTerminal();  // no output: on a dead line it could block or fail
         return;
     }
     endwin();
@@ -234,6 +252,7 @@ void stopTerminal() {
     char* moveCursor = tigetstr("cup");
     if (!tty.tooSmall && moveCursor != nullptr && moveCursor != reinterpret_cast<char*>(-1))
         sendDirect(tiparm(moveCursor, screen.row - 1, screen.column - 1));
+    restoreTerminal();
 }
 
 // The terminal again after stopTerminal, drawn whole at the next present.
@@ -321,5 +340,6 @@ const ConsoleBackend* startTerminalBackend() {
     curs_set(1);
     stayOnNormalScreen();
     tty.shownValid = false;
+    prepareSuddenEnd();
     return &terminalBackend;
 }
