@@ -12,6 +12,12 @@ inline constexpr int kDescriptionRow = 13;
 inline constexpr int kDeptFrameTop = 14;
 inline constexpr int kDeptFrameBottom = 25;
 
+// Each pane shows its list ten rows a page.
+inline constexpr int kPageRows = 10;
+
+// A page follows the one whose first row is item `top` + 1 of `count` items.
+inline bool hasNextPage(int top, int count) { return top + kPageRows < count; }
+
 // Blanks the area in the colours in force, through a window of its own; the
 // window is the whole screen again afterwards.
 void clearArea(int left, int top, int right, int bottom);

@@ -70,8 +70,9 @@ inline std::string_view copyText(std::string_view text, int index, int count) {
 }
 
 // The 1-based position of the first occurrence of `pattern` in `text`; 0 when
-// it is absent, empty or longer than the text.
-inline int findText(std::string_view pattern, std::string_view text) {
+// it is absent, empty or longer than the text. The text first, as in
+// containsText.
+inline int findText(std::string_view text, std::string_view pattern) {
     if (pattern.empty() || pattern.size() > text.size()) return 0;
     size_t at = text.find(pattern);
     return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
@@ -79,7 +80,7 @@ inline int findText(std::string_view pattern, std::string_view text) {
 
 // A line contains a text when findText finds it: an empty text is in no line.
 inline bool containsText(std::string_view text, std::string_view pattern) {
-    return findText(pattern, text) > 0;
+    return findText(text, pattern) > 0;
 }
 
 // Joins two texts, cut to kJoinLimit and then to the capacity of the result.

@@ -55,19 +55,22 @@ int cursorKeyScan(unsigned char final) {
     return 0;
 }
 
-int extended(unsigned char* out, int scan) {
+// An extended key: kExtended and `scan` into out; nothing for scan 0.
+int putExtendedKey(unsigned char* out, int scan) {
     if (scan == 0) return 0;
     out[0] = kExtended;
     out[1] = static_cast<unsigned char>(scan);
     return 2;
 }
 
-int one(unsigned char* out, int code) {
+// A key of one code into out.
+int putKey(unsigned char* out, int code) {
     out[0] = static_cast<unsigned char>(code);
     return 1;
 }
 
-void enter(KeyDecoder& d, State state) {
+// An escape sequence begins: `state` says which kind, no parameter yet.
+void startSequence(KeyDecoder& d, State state) {
     d.state = state;
     d.sawParameter = false;
     d.privateSequence = false;
@@ -82,24 +85,24 @@ int finishCsi(const KeyDecoder& d, unsigned char final, unsigned char* out) {
         case '^':
         case '$':
         case '@':
-            return extended(out, numberedKeyScan(d.parameters[0]));
+            return putExtendedKey(out, numberedKeyScan(d.parameters[0]));
         case 'Z':
-            return extended(out, kScanShiftTab);
+            return putExtendedKey(out, kScanShiftTab);
         case 'R':  // with a row other than 1 it is a cursor position report
             if (d.parameterCount > 1 && d.parameters[0] != 1) return 0;
-            return extended(out, cursorKeyScan(final));
+            return putExtendedKey(out, cursorKeyScan(final));
         default:
-            return extended(out, cursorKeyScan(final));
+            return putExtendedKey(out, cursorKeyScan(final));
     }
 }
 
 int finishSs3(unsigned char final, unsigned char* out) {
     // The keypad in application mode.
-    if (final == 'M') return one(out, kKeyEnter);
-    if (final == 'I') return one(out, kKeyTab);
-    if (final == 'X') return one(out, '=');
-    if (final >= 'j' && final <= 'y') return one(out, "*+,-./0123456789"[final - 'j']);
-    return extended(out, cursorKeyScan(final));
+    if (final == 'M') return putKey(out, kKeyEnter);
+    if (final == 'I') return putKey(out, kKeyTab);
+    if (final == 'X') return putKey(out, '=');
+    if (final >= 'j' && final <= 'y') return putKey(out, "*+,-./0123456789"[final - 'j']);
+    return putExtendedKey(out, cursorKeyScan(final));
 }
 
 int ground(KeyDecoder& d, unsigned char byte, unsigned char* out, bool wasCr);
@@ -147,7 +150,7 @@ int continueCharacter(KeyDecoder& d, unsigned char byte, unsigned char* out) {
         case kKeyEscape:
             return 0;
         default:
-            return one(out, code);
+            return putKey(out, code);
     }
 }
 
@@ -160,34 +163,34 @@ int ground(KeyDecoder& d, unsigned char byte, unsigned char* out, bool wasCr) {
             return 0;
         case '\r':
             d.afterCr = true;
-            return one(out, kKeyEnter);
+            return putKey(out, kKeyEnter);
         case '\n':
-            return wasCr ? 0 : one(out, kKeyEnter);
+            return wasCr ? 0 : putKey(out, kKeyEnter);
         case 0x08:
         case 0x7F:
-            return one(out, kKeyBackspace);
+            return putKey(out, kKeyBackspace);
         default:
             break;
     }
-    if (byte < 0x80 || !d.utf8) return one(out, byte);
+    if (byte < 0x80 || !d.utf8) return putKey(out, byte);
     return startCharacter(d, byte);
 }
 
 int escape(KeyDecoder& d, unsigned char byte, unsigned char* out) {
     if (byte == '[') {
-        enter(d, kCsi);
+        startSequence(d, kCsi);
         return 0;
     }
     if (byte == 'O') {
-        enter(d, kSs3);
+        startSequence(d, kSs3);
         return 0;
     }
-    if (byte == 0x1B) return one(out, kKeyEscape);  // the second ESC may start a sequence
+    if (byte == 0x1B) return putKey(out, kKeyEscape);  // the second ESC may start a sequence
     d.state = kGround;
-    if (byte >= 'a' && byte <= 'z') return extended(out, kAltLetters[byte - 'a']);
-    if (byte >= 'A' && byte <= 'Z') return extended(out, kAltLetters[byte - 'A']);
-    if (byte >= '1' && byte <= '9') return extended(out, kScanAlt1 + byte - '1');
-    if (byte == '0') return extended(out, kScanAlt1 + 9);
+    if (byte >= 'a' && byte <= 'z') return putExtendedKey(out, kAltLetters[byte - 'a']);
+    if (byte >= 'A' && byte <= 'Z') return putExtendedKey(out, kAltLetters[byte - 'A']);
+    if (byte >= '1' && byte <= '9') return putExtendedKey(out, kScanAlt1 + byte - '1');
+    if (byte == '0') return putExtendedKey(out, kScanAlt1 + 9);
     if (byte >= 0x20 && byte <= 0x7E) return 0;  // Alt with a key that has no Alt code
     out[0] = kKeyEscape;
     return 1 + ground(d, byte, out + 1, false);
@@ -224,7 +227,7 @@ int sequence(KeyDecoder& d, unsigned char byte, unsigned char* out) {
     d.state = kGround;
     if (byte < 0x20 || byte > 0x7E) return ground(d, byte, out, false);  // cut off: dropped
     if (state == kCsiLinux)
-        return byte >= 'A' && byte <= 'E' ? extended(out, kScanF1 + byte - 'A') : 0;
+        return byte >= 'A' && byte <= 'E' ? putExtendedKey(out, kScanF1 + byte - 'A') : 0;
     if (state == kSs3) return d.privateSequence ? 0 : finishSs3(byte, out);
     return finishCsi(d, byte, out);
 }
@@ -258,11 +261,11 @@ int decodeKeyPause(KeyDecoder& decoder, unsigned char* out) {
     decoder.state = kGround;
     switch (state) {
         case kEscape:
-            return one(out, kKeyEscape);
+            return putKey(out, kKeyEscape);
         case kCsi:
-            return decoder.sawParameter ? 0 : extended(out, kScanAltBracket);
+            return decoder.sawParameter ? 0 : putExtendedKey(out, kScanAltBracket);
         case kSs3:
-            return decoder.sawParameter ? 0 : extended(out, kScanAltO);
+            return decoder.sawParameter ? 0 : putExtendedKey(out, kScanAltO);
         default:
             return 0;
     }

@@ -18,7 +18,6 @@ static_assert(std::size(kServiceColors) == std::size(kServiceWords));
 
 constexpr int kFirstRow = 14;  // deptRow of the first page line
 constexpr int kLastRow = 23;
-constexpr int kPageLines = 10;
 
 void updateSelection() {
     menu.deptSel = static_cast<std::int16_t>(menu.deptTop + menu.deptRow - 13);
@@ -45,7 +44,7 @@ void drawDepartmentPane() {
     updateSelection();
     if (menu.deptFocus) writeMarker("--->");
     showSelectedOffer();
-    for (int k = 1; k <= kPageLines && menu.deptTop + k <= menu.entryCount; ++k) {
+    for (int k = 1; k <= kPageRows && menu.deptTop + k <= menu.entryCount; ++k) {
         const Entry& entry = menu.entries[menu.deptTop + k];
         moveTo(8, kFirstRow + k);
         setTextColor(labelColor(entry.label));
@@ -96,14 +95,14 @@ bool actOnScanCode(int scan) {
             if (menu.deptRow < kLastRow && menu.deptSel < menu.entryCount) moveCursor(+1);
             return false;
         case kScanPageDown:
-            if (menu.deptTop + kPageLines < menu.entryCount) {
-                menu.deptTop = static_cast<std::int16_t>(menu.deptTop + kPageLines);
+            if (hasNextPage(menu.deptTop, menu.entryCount)) {
+                menu.deptTop = static_cast<std::int16_t>(menu.deptTop + kPageRows);
                 menu.deptRow = kFirstRow;
             }
             return true;
         case kScanPageUp:
-            if (menu.deptTop >= kPageLines) {
-                menu.deptTop = static_cast<std::int16_t>(menu.deptTop - kPageLines);
+            if (menu.deptTop >= kPageRows) {
+                menu.deptTop = static_cast<std::int16_t>(menu.deptTop - kPageRows);
                 menu.deptRow = kFirstRow;
             }
             return true;

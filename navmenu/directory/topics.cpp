@@ -38,7 +38,9 @@ bool openListing(LineFile& file) {
 // Reads up to and including the section header line of `menu.prefix`.
 bool findSection(LineFile& file, WorkingLine& line) {
     std::string_view name = menu.prefix.view();
-    return readUntil(file, line, [name](std::string_view l) { return isSectionHeader(l, name); });
+    return readUntil(file, line, [name](std::string_view candidate) {
+        return isSectionHeader(candidate, name);
+    });
 }
 
 void storeDirectoryLine(BoundedText<kTopicWidth>& topic, std::string_view component) {

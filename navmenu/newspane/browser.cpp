@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int kPageRows = 10;
-
 int topicUnderCursor() { return menu.newsTop + menu.newsRow; }
 
 void writeMarker(std::string_view marker) {
@@ -78,7 +76,7 @@ bool actOnScanCode(int scan) {
             switchToDepartments();
             return true;
         case kScanPageDown:
-            if (menu.newsTop < menu.topicCount - 11) {
+            if (hasNextPage(menu.newsTop, menu.topicCount - 1)) {  // the end line is no topic
                 menu.newsTop = static_cast<std::int16_t>(menu.newsTop + kPageRows);
                 menu.newsRow = 1;
             }

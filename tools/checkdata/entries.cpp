@@ -18,7 +18,7 @@ ServiceWord serviceWord(std::string_view l) {
     std::string_view field = serviceField(l);
     ServiceWord best;
     for (std::string_view word : kServiceWords) {
-        int p = findText(word, field);
+        int p = findText(field, word);
         if (p > 0 && (best.column == 0 || 24 + p < best.column)) best = {word, 24 + p};
     }
     return best;
@@ -147,7 +147,7 @@ void checkContinuationLine(int n, std::string_view l, Block& block, EntryState& 
 }
 
 bool looksLikeEntryText(int n, std::string_view l) {
-    int p = findText(kOffersWord, l);
+    int p = findText(l, kOffersWord);
     if (firstText(l) != p || p >= 25) return true;
     for (int k = n + 1; k <= static_cast<int>(sample().size()); ++k) {
         std::string_view next = sampleLine(k);
@@ -158,7 +158,7 @@ bool looksLikeEntryText(int n, std::string_view l) {
 }
 
 void checkOffersColumn(int n, std::string_view l, Block* block, bool inEntries) {
-    int p = findText(kOffersWord, l);
+    int p = findText(l, kOffersWord);
     if (p + 6 <= 12) return;
     std::string offer(departmentOffer(l));
     if (inEntries && block != nullptr) {
