@@ -71,6 +71,9 @@ protected:
         std::filesystem::create_directory("data");
         writeFile("data/sample.txt", crlf(kSample));
         writeFile("data/CURROOM.$$$", crlf({" Town Square"}));
+        writeFile("data/READER.$$$", crlf({"trn"}));
+        writeFile("data/YOURINFO.$$$",
+                  crlf({"jdoe", "jdoe@example.net", "5551234", "7E1", "c:\\ravlo"}));
         writeFile("data/PART1", kPart1);
         writeFile("data/PART2", kPart2);
         writeFile("data/GEN1", crlf(kGen1));
@@ -117,13 +120,21 @@ TEST_F(CheckDataTest, DemoDataPassesClean) {
     EXPECT_EQ(findings, std::vector<std::string>{});
 }
 
-TEST_F(CheckDataTest, UsageErrorsExitWithTwo) {
-    EXPECT_EQ(run("data data"), 2);
-    EXPECT_EQ(run("--frobnicate"), 2);
+TEST_F(CheckDataTest, TakesOptionsAsEveryToolDoesAndUsageErrorsExitWithTwo) {
+    for (const char* args :
+         {"data data", "--frobnicate", "-x data", "--help=yes", "-- data data"}) {
+        EXPECT_EQ(run(args), 2) << args;
+        ASSERT_EQ(findings.size(), 1u) << args << ": " << ::testing::PrintToString(findings);
+        EXPECT_EQ(findings[0].rfind("checkdata: ", 0), 0u) << findings[0];
+    }
     EXPECT_EQ(run("no-such-directory"), 2);
     EXPECT_EQ(run("--help"), 0);
     EXPECT_NE(out.find("Usage: checkdata [DIR]"), std::string::npos);
     EXPECT_NE(out.find("Exit status"), std::string::npos);
+    EXPECT_EQ(run("--version"), 0);
+    EXPECT_EQ(out.rfind("checkdata (navmenu) ", 0), 0u) << out;
+    std::filesystem::rename("data", "-data");
+    EXPECT_EQ(run("-- -data"), 0) << ::testing::PrintToString(findings);
 }
 
 struct Edit {
@@ -311,6 +322,44 @@ const Case kCases[] = {
      {{"sample.txt:17: error: ",
        "room header \" Harbour\" follows the departments of room "
        "\" Town Square\" with no \"+++\""}}},
+    {"ReaderNeitherRnNorTrn",
+     "READER.$$$",
+     {},
+     {{"READER.$$$:1: warning: ",
+       "\"slrn\" is neither rn nor trn, the two setup offers: choosing a "
+       "newsgroup hands off \"slrn news.answers\""}},
+     crlf({"slrn"})},
+    {"ReaderLongerThanTheMenuKeeps",
+     "READER.$$$",
+     {},
+     {{"READER.$$$:1: error: ", "the menu keeps \"/usr/bin/t\" and hands off"}},
+     crlf({"/usr/bin/trn"})},
+    {"ReaderEmpty", "READER.$$$", {}, {{"READER.$$$:1: error: ", "no newsreader"}}, "\r\n"},
+    {"ReaderOfTwoLines",
+     "READER.$$$",
+     {},
+     {{"READER.$$$:2: warning: ", "1 line after the first: the menu reads only the first line"}},
+     crlf({"rn", "trn"})},
+    {"UserInfoShort",
+     "YOURINFO.$$$",
+     {},
+     {{"YOURINFO.$$$: error: ", "4 lines, not the five setup writes"}},
+     crlf({"jdoe", "jdoe@example.net", "5551234", "7E1"})},
+    {"UserInfoLong",
+     "YOURINFO.$$$",
+     {},
+     {{"YOURINFO.$$$:6: error: ", "6 lines, not the five setup writes"}},
+     crlf({"jdoe", "jdoe@example.net", "5551234", "7E1", "c:\\ravlo", "extra"})},
+    {"UserInfoLineSettings",
+     "YOURINFO.$$$",
+     {},
+     {{"YOURINFO.$$$:4: error: ", "line settings \"8n1\" are neither 8N1 nor 7E1"}},
+     crlf({"jdoe", "jdoe@example.net", "5551234", "8n1", "c:\\ravlo"})},
+    {"UserInfoAnswerOverEighty",
+     "YOURINFO.$$$",
+     {},
+     {{"YOURINFO.$$$:2: warning: ", "the e-mail address of 81 characters: setup keeps at most 80"}},
+     crlf({"jdoe", std::string(81, 'j'), "5551234", "8N1", "c:\\ravlo"})},
     {"CurrentRoomNamesNoHeader",
      "CURROOM.$$$",
      {},
@@ -377,6 +426,24 @@ TEST_F(CheckDataTest, ReportsLineEndsTheMenuReadsOtherwise) {
 }
 
 TEST_F(CheckDataTest, ReportsAMissingFileInsteadOfEnding) {
+    std::filesystem::remove("data/YOURINFO.$$$");  // the launcher's, and only when there
+    EXPECT_EQ(run("data"), 0) << ::testing::PrintToString(findings);
+
+    // Without either, the menu stops at once with run-time error 2.
+    for (const char* file : {"CURROOM.$$$", "READER.$$$"}) {
+        std::filesystem::rename("data/" + std::string(file), "kept");
+        EXPECT_EQ(run("data"), 1) << file;
+        ASSERT_EQ(findings.size(), 1u) << ::testing::PrintToString(findings);
+        EXPECT_EQ(
+            findings[0].rfind(
+                "data/" + std::string(file) +
+                    ": error: file not found: the menu ends at start-up with run-time error 2",
+                0),
+            0u)
+            << findings[0];
+        std::filesystem::rename("kept", "data/" + std::string(file));
+    }
+
     std::filesystem::remove("data/GEN2");
     EXPECT_EQ(run("data"), 1);
     ASSERT_EQ(findings.size(), 1u) << ::testing::PrintToString(findings);

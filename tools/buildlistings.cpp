@@ -258,7 +258,7 @@ constexpr const char* kHelp =
     "  --exclude-words FILE    ... and those with a word in name or description that\n"
     "                          a pattern of FILE matches, case ignored\n"
     "  --server HOST[:PORT]    read the list from this news server (port 119)\n"
-    "  --help                  show this text\n"
+    "  --help, -h              show this text\n"
     "  --version               show the version\n";
 
 void writeListing(std::string_view listing, const std::string& outdir,
@@ -333,7 +333,7 @@ int readList(std::istream& in, const std::vector<std::string>& patterns,
 }  // namespace
 
 int main(int argc, char** argv) {
-    enum { kExclude = 256, kExcludeWords, kServer, kHelpOption, kVersion };
+    enum { kHelpOption = 'h', kExclude = 256, kExcludeWords, kServer, kVersion };
     static const option kOptions[] = {
         {"exclude", required_argument, nullptr, kExclude},
         {"exclude-words", required_argument, nullptr, kExcludeWords},
@@ -345,7 +345,7 @@ int main(int argc, char** argv) {
     const char* excludePath = nullptr;
     const char* wordsPath = nullptr;
     const char* serverText = nullptr;
-    for (int c; (c = nextOption(kTool, argc, argv, "", kOptions)) != -1;) {
+    for (int c; (c = nextOption(kTool, argc, argv, "h", kOptions)) != -1;) {
         if (c == kHelpOption) printHelp(kHelp);
         if (c == kVersion) printVersion(kTool);
         const char*& value = c == kExclude        ? excludePath

@@ -1,10 +1,9 @@
 // checkdata: checks the menu's data files the way the menu reads them: the
 // directory file sample.txt, the hierarchy listings PART1, PART2, GEN1 and
-// GEN2, and CURROOM.$$$ when present. The files are edited by hand and their
-// format fails silently (a stray "-" in column 3, a service word in columns
-// 25 to 30 of an offer, "offers:" in an entry, a capital in a section header),
-// so every such line is reported, in the form compilers use, with what the
-// menu will make of it.
+// GEN2, CURROOM.$$$ and READER.$$$, and YOURINFO.$$$ when present. The files are edited by hand and
+// their format fails silently (a stray "-" in column 3, a service word in columns 25 to 30 of an
+// offer, "offers:" in an entry, a capital in a section header), so every such line is reported, in
+// the form compilers use, with what the menu will make of it.
 //
 // The files are read through the menu's own line files (200-character
 // working line, CR or CR LF line ends, Ctrl-Z ends a file), and the menu's
@@ -20,7 +19,7 @@
 // Errors are findings where the menu shows something wrong or nothing where
 // the data evidently meant something; warnings are findings that are
 // suspicious but may be meant. Exit status: 0 without errors, 1 with errors,
-// 2 on a usage error or when the checker cannot run.
+// 2 on a usage error (one line) or when the checker cannot run.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,21 +35,27 @@
 #include "checkdata/listings.h"
 #include "checkdata/rooms.h"
 #include "checkdata/sample.h"
+#include "checkdata/setupfiles.h"
 #include "checkdata/uselists.h"
 #include "linefile.h"
+#include "options.h"
 
 using namespace checkdata;
 
 namespace {
 
+constexpr const char* kTool = "checkdata";
+
 constexpr const char* kUsage =
     "Usage: checkdata [DIR]\n"
-    "       checkdata --help\n"
+    "       checkdata --help | --version\n"
     "\n"
     "Checks the menu's data files in DIR (the current directory by default):\n"
     "the directory file sample.txt, the hierarchy listings PART1, PART2, GEN1\n"
-    "and GEN2, and CURROOM.$$$ when it is there. Names are matched as the menu\n"
-    "matches them: exactly first, then ignoring case. Nothing is written to DIR.\n"
+    "and GEN2, the current room CURROOM.$$$ and the newsreader READER.$$$, which\n"
+    "the menu cannot start without, and setup's YOURINFO.$$$ when it is there.\n"
+    "Names are matched as the menu matches them: exactly first, then ignoring\n"
+    "case. Nothing is written to DIR.\n"
     "\n"
     "Every finding is one line on standard error, in the form editors jump to:\n"
     "    FILE:LINE: error: WHAT (\"TEXT\"): WHAT THE MENU DOES\n"
@@ -73,8 +78,11 @@ constexpr const char* kUsage =
     "(a \"beginuse\" before the room's first department line opens a use list\n"
     "inside its part). Such a line after a room's blocks and its use list, when\n"
     "a department line follows, heads the next room, and the room before it\n"
-    "lacks its \"+++\"; between two blocks it is only warned about. CURROOM.$$$,\n"
-    "when present, must name a room by that rule.\n"
+    "lacks its \"+++\"; between two blocks it is only warned about. CURROOM.$$$\n"
+    "must name a room by that rule.\n"
+    "\n"
+    "READER.$$$ must hold one line, rn or trn; YOURINFO.$$$ five lines, the\n"
+    "fourth 8N1 or 7E1.\n"
     "\n"
     "Newsreader commands are measured with the reader trn.\n"
     "\n"
@@ -86,6 +94,23 @@ struct MenuEnded {
 };
 [[noreturn]] void menuEnded(int status) { throw MenuEnded{status}; }
 
+// What the menu does without file `f`, and who writes it.
+const char* missingFile(int f) {
+    switch (f) {
+        case kSampleFile:
+            return "file not found: the menu ends at start-up with run-time error 2";
+        case kRoomFile:
+            return "file not found: the menu ends at start-up with run-time error 2 (the "
+                   "launcher writes it before it starts the menu)";
+        case kReaderFile:
+            return "file not found: the menu ends at start-up with run-time error 2 (setup "
+                   "writes it)";
+        default:
+            return "file not found: choosing a hierarchy of this listing ends the menu with "
+                   "run-time error 2";
+    }
+}
+
 // Finds and reads every data file of directory `root`, shown as `shownDir`.
 void readFiles(const std::string& root, const std::string& shownDir) {
     for (int f = 0; f < kFileCount; ++f) {
@@ -95,12 +120,8 @@ void readFiles(const std::string& root, const std::string& shownDir) {
         data.shown = shownDir + (data.present ? onDisk : std::string(kFileNames[f]));
         if (data.present) {
             readDataFile(f);
-        } else if (f != kRoomFile) {
-            reportEditor(f, 0, Severity::Error,
-                         f == kSampleFile
-                             ? "file not found: the menu ends at start-up with run-time error 2"
-                             : "file not found: choosing a hierarchy of this listing ends the "
-                               "menu with run-time error 2");
+        } else if (f != kInfoFile) {
+            reportEditor(f, 0, Severity::Error, missingFile(f));
         }
     }
 }
@@ -121,6 +142,8 @@ void checkFiles() {
     }
     checkCurrentRoom();
     for (const Section& section : sections) checkFilters(section);
+    checkReader();
+    checkUserInfo();
 }
 
 int run(const std::string& dir, const std::string& shownDir) {
@@ -166,24 +189,19 @@ int run(const std::string& dir, const std::string& shownDir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string dir = ".";
-    std::string shown;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if ((arg.size() > 1 && arg[0] == '-') || i > 1) {
-            std::fprintf(stderr,
-                         "checkdata: unexpected argument '%s'\nUsage: checkdata [DIR]; "
-                         "checkdata --help tells more\n",
-                         argv[i]);
-            return 2;
-        }
-        dir = argv[i];
-        shown = dir;
-        if (!shown.empty() && shown.back() != '/') shown += '/';
+    enum { kHelp = 'h', kVersion = 256 };
+    static const option kOptions[] = {
+        {"help", no_argument, nullptr, kHelp},
+        {"version", no_argument, nullptr, kVersion},
+        {nullptr, 0, nullptr, 0},
+    };
+    for (int c; (c = nextOption(kTool, argc, argv, "h", kOptions)) != -1;) {
+        if (c == kHelp) printHelp(kUsage);
+        printVersion(kTool);
     }
+    if (argc - optind > 1) usageError(kTool, std::string("unexpected operand ") + argv[optind + 1]);
+    std::string dir = optind < argc ? argv[optind] : ".";
+    std::string shown = optind < argc ? dir : "";
+    if (!shown.empty() && shown.back() != '/') shown += '/';
     return run(dir, shown);
 }

@@ -11,10 +11,22 @@
 
 namespace checkdata {
 
-enum FileId { kSampleFile, kRoomFile, kPart1, kPart2, kGen1, kGen2, kFileCount };
+enum FileId {
+    kSampleFile,
+    kRoomFile,
+    kPart1,
+    kPart2,
+    kGen1,
+    kGen2,
+    kReaderFile,
+    kInfoFile,
+    kFileCount
+};
+// YOURINFO.$$$ is setup's and the launcher's; the menu never reads it.
 inline constexpr const char* kFileNames[kFileCount] = {
     kDirectoryFileName,      kRoomFileName,           kListingNames[0].data(),
-    kListingNames[1].data(), kListingNames[2].data(), kListingNames[3].data()};
+    kListingNames[1].data(), kListingNames[2].data(), kListingNames[3].data(),
+    kReaderFileName,         "YOURINFO.$$$"};
 
 struct Line {
     std::string text;    // the first 200 characters: what every match and field sees
