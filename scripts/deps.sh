@@ -4,8 +4,9 @@
 #
 #   scripts/deps.sh [base | test | deb | bench | fuzz]
 #
-# base: building and the tests' own tools; test: also a news server (inn2) and
-# the packaging tools, which tests start and run; deb: the packaging tools.
+# base: building and the tests' own tools; test: also a news server (inn2),
+# an ssh server and client, an ftp client and server, and the packaging
+# tools, which tests start and run; deb: the packaging tools.
 set -euo pipefail
 
 # package : a file that shows it is installed
@@ -41,7 +42,12 @@ packaging=(
 )
 
 case "${1:-base}" in
-  test) need+=("${packaging[@]}" "inn2:/usr/lib/news/bin/innd") ;;
+  test)
+    need+=("${packaging[@]}" "inn2:/usr/lib/news/bin/innd")
+    # The launcher's hosts: sshd and ssh, the classic ftp client, an FTP server.
+    need+=("openssh-server:/usr/sbin/sshd" "openssh-client:/usr/bin/ssh" "ftp:/usr/bin/ftp"
+      "python3-pyftpdlib:/usr/lib/python3/dist-packages/pyftpdlib")
+    ;;
   deb) need+=("${packaging[@]}") ;;
   bench) need+=("libbenchmark-dev:/usr/include/benchmark/benchmark.h") ;;
   fuzz)

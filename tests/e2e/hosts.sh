@@ -54,7 +54,8 @@ host_recorder() {
 host_start_sshd() {
     [[ -x /usr/sbin/sshd ]] || fail "sshd is missing (Debian package openssh-server; see scripts/deps.sh)"
     local dir="$E2E_WORK/sshd" recorder
-    mkdir -p "$dir" /run/sshd && chmod 700 "$dir"
+    mkdir -p "$dir" && chmod 700 "$dir"
+    [[ $(id -u) != 0 ]] || mkdir -p /run/sshd  # its privilege separation directory
     ssh-keygen -q -t ed25519 -N '' -f "$dir/host_key" || fail "no host key"
     ssh-keygen -q -t ed25519 -N '' -f "$dir/user_key" || fail "no user key"
     cp "$dir/user_key.pub" "$dir/authorized_keys"

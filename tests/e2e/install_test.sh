@@ -13,7 +13,7 @@ cmake --install "$BIN_DIR" --prefix "$prefix" >"$E2E_WORK/install.log" 2>&1 ||
 
 # --- What goes where ---------------------------------------------------------
 
-programs=(navmenu navmenu-setup)
+programs=(navmenu navmenu-setup ravlo RAVLO)
 for source in "$SOURCE_DIR"/tools/*.cpp; do programs+=("$(basename "$source" .cpp)"); done
 for program in "${programs[@]}"; do
     [[ -x "$prefix/bin/$program" ]] || fail "not installed: bin/$program"
@@ -90,5 +90,24 @@ status=$?
 [[ $status == 2 ]] || fail "missing READER.\$\$\$: status $status, expected 2"
 [[ "$message" == 'Runtime error 002 at openRead READER.$$$.' ]] || fail "missing READER.\$\$\$: [$message]"
 [[ ! -e "$dir/TEMPFILE.\$\$\$" ]] || fail "missing READER.\$\$\$: a command was handed off"
+
+# The installed launcher, started where there are no data: the shipped demo,
+# with navmenu run in the state directory, linked to the demo's files. The
+# piped q goes to navmenu, whose "logout" ends it.
+state="$E2E_WORK/state"
+mkdir -p "$E2E_WORK/elsewhere"
+said=$(cd "$E2E_WORK/elsewhere" && printf 'q' | XDG_STATE_HOME="$state" "$prefix/bin/RAVLO" --local)
+status=$?
+[[ $status == 0 ]] || fail "installed ravlo ended with $status: $said"
+[[ "$said" == "ravlo: menu data from $demo, navmenu runs in $state/ravlo, commands go to the local shell." ]] ||
+    fail "ravlo's line at start: $said"
+for file in sample.txt PART1 PART2 GEN1 GEN2 'READER.$$$'; do
+    [[ "$(readlink "$state/ravlo/$file")" == "$demo/$file" ]] || fail "the state directory has no link to $file"
+done
+cmp -s "$state/ravlo/CURROOM.\$\$\$" <(printf ' Town Square\r\n') ||
+    fail "CURROOM.\$\$\$: $(od -c "$state/ravlo/CURROOM.\$\$\$")"
+cmp -s "$state/ravlo/TEMPFILE.\$\$\$" <(printf 'logout\r\n') || fail "navmenu did not run in the state directory"
+[[ -z "$(ls -A "$E2E_WORK/elsewhere")" ]] || fail "ravlo wrote where it was started: $(ls -A "$E2E_WORK/elsewhere")"
+[[ "$(stat -c %a "$state/ravlo")" == 700 ]] || fail "the state directory is not the user's alone"
 
 echo "install e2e: all checks passed"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The man pages: every installed program has one, groff formats each without
 # a single warning, and what they state of the programs' surface still holds:
-# the tools' synopses match their usage text, navmenu and navmenu-setup take no
-# arguments, and every exit status the programs can end with is listed.
+# the tools' and ravlo's synopses match their usage text, navmenu and
+# navmenu-setup take no arguments, and every exit status the programs can end
+# with is listed.
 source "$(dirname "$0")/lib.sh"
 : "${SOURCE_DIR:?SOURCE_DIR must name the source tree}"
 command -v groff >/dev/null || fail "groff is missing (Debian package groff-base; see scripts/deps.sh)"
@@ -37,7 +38,7 @@ done
 # --- Every program has its page, with the sections a reader looks for --------
 
 # setup is installed as navmenu-setup, the name its page carries.
-programs=(navmenu navmenu-setup)
+programs=(navmenu navmenu-setup ravlo)
 for source in "$SOURCE_DIR"/tools/*.cpp; do programs+=("$(basename "$source" .cpp)"); done
 for program in "${programs[@]}"; do
     page="$man_dir/$program.1"
@@ -45,7 +46,7 @@ for program in "${programs[@]}"; do
     grep -q "^\.TH ${program^^} 1 " "$page" || fail "$program.1: .TH does not name ${program^^} in section 1"
     [[ "$(section "$page" NAME)" == "$program - "* ]] || fail "$program.1: NAME does not begin with \"$program -\""
     required=(NAME SYNOPSIS DESCRIPTION "EXIT STATUS" ENVIRONMENT EXAMPLES "SEE ALSO")
-    [[ $program == navmenu || $program == navmenu-setup ]] && required+=(FILES)
+    [[ $program == navmenu || $program == navmenu-setup || $program == ravlo ]] && required+=(FILES)
     [[ $program == navmenu ]] && required+=(KEYS)
     for heading in "${required[@]}"; do
         grep -q "^\.SH \"\{0,1\}$heading\"\{0,1\}\$" "$page" || fail "$program.1 has no section $heading"
@@ -87,7 +88,7 @@ done
 # A tool's usage text (asked for with --help, which a tool without that option
 # answers with its usage error) names each of its forms; the synopsis must list
 # the same forms.
-for source in "$SOURCE_DIR"/tools/*.cpp; do
+for source in "$SOURCE_DIR"/tools/*.cpp ravlo; do
     tool=$(basename "$source" .cpp)
     [[ -x "$BIN_DIR/$tool" ]] || fail "no $BIN_DIR/$tool"
     forms=$("$BIN_DIR/$tool" --help 2>&1 </dev/null | awk -v tool="$tool" '
@@ -108,9 +109,12 @@ statuses=$(sed -n 's/^inline constexpr int kStatus[A-Za-z]* = \([0-9]\+\);.*/\1/
 errors=$(sed -n '/^int runtimeErrorNumber/,/^}/s/.*return \([0-9]\+\);.*/\1/p' \
     "$SOURCE_DIR/platform/linefile.cpp")
 [[ -n "$statuses" && -n "$errors" ]] || fail "cannot read the exit statuses from platform/"
-for program in navmenu navmenu-setup; do
+# ravlo ends as the console does, and with 1 (could not start, or the
+# connection went) and 2 (usage) of its own.
+for program in navmenu navmenu-setup ravlo; do
     listed=$(section "$man_dir/$program.1" "EXIT STATUS")
-    for number in 0 $statuses $errors; do
+    own=$([[ $program == ravlo ]] && echo 1 2)
+    for number in 0 $own $statuses $errors; do
         grep -qE "^($number|([0-9]+, )*$number(, [0-9]+)*)( |$)" <<<"$listed" ||
             fail "$program.1 EXIT STATUS does not list $number"
     done

@@ -15,6 +15,7 @@ export ASAN_OPTIONS=detect_leaks=0
 host_start_sshd
 host_start_ftp
 received="$E2E_WORK/ssh.received"
+user=$(id -un)
 runtime="$E2E_WORK/runtime"  # where the control socket's private directory goes
 mkdir -p "$runtime" && chmod 700 "$runtime"
 
@@ -61,7 +62,7 @@ connections() { grep -c "Accepted publickey" "$E2E_WORK/sshd/sshd.log"; }
 
 # --- commands over the shared connection ---------------------------------------
 
-start cmds root@127.0.0.1 "${SSH_OPTIONS[@]}"
+start cmds "$user"@127.0.0.1 "${SSH_OPTIONS[@]}"
 e2e_wait_screen cmds "NEWSGROUPS:"
 typed cmds 'echo "on the host: $SSH_CONNECTION" | cut -c1-25'
 e2e_wait_screen cmds "NEWSGROUPS:"
@@ -101,7 +102,7 @@ expect_closed cmds 0
 
 # --- SIGTERM while a command runs on the host --------------------------------
 
-start term root@127.0.0.1 "${SSH_OPTIONS[@]}"
+start term "$user"@127.0.0.1 "${SSH_OPTIONS[@]}"
 e2e_wait_screen term "NEWSGROUPS:"
 typed term "sleep 33.5"
 e2e_poll pgrep -f "sleep 33.5" >/dev/null || fail "the host did not start the command"
@@ -111,12 +112,12 @@ e2e_poll eval '! pgrep -f "sleep 33.5" >/dev/null' || fail "the command goes on 
 
 # --- the connection lost during a command --------------------------------------
 
-start lost root@127.0.0.1 "${SSH_OPTIONS[@]}"
+start lost "$user"@127.0.0.1 "${SSH_OPTIONS[@]}"
 e2e_wait_screen lost "NEWSGROUPS:"
 typed lost "sleep 34.5"
 e2e_poll pgrep -f "sleep 34.5" >/dev/null || fail "the host did not start the command"
 for pid in $(pgrep -P "$SSHD_PID"); do kill "$pid"; done  # the server's side of the connection
-e2e_wait_screen lost "ravlo: the connection to root@127.0.0.1 was lost. Press a key."
+e2e_wait_screen lost "ravlo: the connection to $user@127.0.0.1 was lost. Press a key."
 e2e_keys lost Enter
 expect_closed lost 1
 
@@ -132,9 +133,9 @@ for row in "${cases[@]}"; do
     IFS='|' read -r what options <<<"$row"
     name="fail-${what// /-}"
     # shellcheck disable=SC2086 # the options are words
-    start "$name" root@127.0.0.1 -F /dev/null $options -o IdentitiesOnly=yes \
+    start "$name" "$user"@127.0.0.1 -F /dev/null $options -o IdentitiesOnly=yes \
         -o "UserKnownHostsFile=$E2E_WORK/sshd/known_hosts" -o BatchMode=yes
-    e2e_wait_screen "$name" "ravlo: the ssh connection to root@127.0.0.1 could not be opened"
+    e2e_wait_screen "$name" "ravlo: the ssh connection to $user@127.0.0.1 could not be opened"
     expect_closed "$name" 1
     [[ ! -e "$E2E_WORK/$name.d/TEMPFILE.\$\$\$" ]] || fail "$what: navmenu ran without a connection"
 done
