@@ -127,8 +127,11 @@ start_demo resize
 e2e_tmux resize-window -t resize -x 60 -y 20
 e2e_wait_screen resize "This program needs a terminal of at least 80 x 25; this one"
 [[ "$(e2e_row resize 2)" == "is 60 x 20." ]] || fail "the notice is not broken between words"
-e2e_keys resize 'x' Up
-sleep 0.3  # nothing shows that they were read; give them time to arrive before the resize
+# Nothing shows that they were read: the program's count of bytes read does.
+read_before="$(e2e_bytes_read resize)"
+e2e_keys resize 'x' Up  # 1 + 3 bytes
+e2e_poll eval '(( $(e2e_bytes_read resize) >= read_before + 4 ))' ||
+    fail "the keys sent during the notice were not read"
 e2e_tmux resize-window -t resize -x 80 -y 25
 e2e_wait_screen resize "Console demo: q ends"
 expect_row resize 4 "00:  ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼"

@@ -13,6 +13,7 @@
 #   e2e_expect_status NAME N      ... and fails unless it is N
 #   e2e_expect_tty_restored NAME  fails unless `stty -g` after equals before
 #   e2e_pid NAME                  the pid COMMAND runs as
+#   e2e_bytes_read NAME           how many bytes COMMAND has read so far (keys and files)
 #   fail MESSAGE                  ends the script, showing the last pane used
 set -u
 
@@ -110,6 +111,8 @@ e2e_wait_file() { e2e_poll test -e "$1" || fail "timed out waiting for $1"; }
 
 e2e_pid() { cat "$E2E_WORK/$1.pid"; }
 
+e2e_bytes_read() { sed -n 's/^rchar: //p' "/proc/$(e2e_pid "$1")/io"; }
+
 e2e_wait_status() {
     E2E_LAST="$1"
     e2e_wait_file "$E2E_WORK/$1.status"
@@ -196,42 +199,9 @@ e2e_run_recorded() {
     touch "$go"
 }
 
-# The example directory file, hierarchy listing, READER.$$$ and CURROOM.$$$.
+# The example directory file, hierarchy listing, READER.$$$ and CURROOM.$$$:
+# the fixture folder the C++ tests read as well.
 e2e_write_example() {  # directory
     mkdir -p "$1"
-    printf '%s\r\n' \
-        ' Town Square' \
-        '  -Library' \
-        "$(printf '%24s' '')gopher" \
-        "$(printf '%25s' '')Library catalogue by subject" \
-        "$(printf '%24s' '')lynx" \
-        "$(printf '%25s' '')Reading room of the library" \
-        '    offers: Books, catalogues and reading rooms' \
-        '  -Post Office' \
-        "$(printf '%24s' '')mail" \
-        "$(printf '%25s' '')Read and send your letters" \
-        '    offers: Your letters' \
-        '+++' \
-        'beginuse' \
-        'comp* ENTIRE LIST OF COMPUTER GROUPS' \
-        'comp.text/ Text processing' \
-        'news.announce.newusers Read this first' \
-        'end.' \
-        ' Harbour' \
-        '  -Library' \
-        '    offers: Branch library at the harbour' \
-        '+++' \
-        'beginuse' \
-        'comp* ENTIRE LIST OF COMPUTER GROUPS' \
-        'end.' >"$1/sample.txt"
-    printf '%s\r\n' \
-        'begincomp' \
-        'comp.ai Artificial intelligence' \
-        'comp.ai.games Programs that play games' \
-        'comp.security Keeping computers safe' \
-        'comp.text Text processing' \
-        'comp.text.misc Other text topics' \
-        'end.' >"$1/GEN1"
-    printf 'trn\r\n' >"$1/READER.\$\$\$"
-    printf ' Town Square\r\n' >"$1/CURROOM.\$\$\$"
+    cp "${SOURCE_DIR:-$(dirname "${BASH_SOURCE[0]}")/../..}"/tests/support/example/* "$1/"
 }

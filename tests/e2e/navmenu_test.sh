@@ -183,8 +183,14 @@ for case in 't:MAIN MENU' 'f:LOCAL' 'm:mail' 'q:logout'; do
     # In the department pane the same letters act; the capital first does nothing.
     [[ "$letter" == [fq] ]] && e2e_keys "letter-$letter" Tab
     e2e_keys "letter-$letter" "${letter^^}" TLFMQ
-    sleep 0.2  # nothing shows that they were read
+    # Nothing shows that they were read: a Down after them shows on the bar
+    # once every key before it has been acted on (or the menu has ended).
+    bar="Text processing"
+    [[ "$letter" == [fq] ]] && bar="Your letters"
+    e2e_keys "letter-$letter" Down
+    e2e_poll eval '[[ -e "$E2E_WORK/letter-$letter.status" ]] || e2e_screen_has "letter-$letter" "$bar"'
     [[ -e "$E2E_WORK/letter-$letter.status" ]] && fail "an upper-case letter ended the menu"
+    e2e_screen_has "letter-$letter" "$bar" || fail "Down after the capitals did not show \"$bar\""
     e2e_keys "letter-$letter" "$letter"
     expect_handoff "letter-$letter" "${case#*:}\\r\\n"
 done

@@ -1,5 +1,6 @@
 // The example data set of the directory format: two rooms, a use list with
-// all three topic forms, and the comp section of GEN1.
+// all three topic forms, and the comp section of GEN1; the files of
+// tests/support/example/, which the shell end-to-end tests copy too.
 #pragma once
 
 #include <string>
