@@ -3,8 +3,8 @@
 # every state, at once, with the terminal given back (`stty -g` as before,
 # the cursor visible) and the status 128 + the signal's number (255 for
 # Ctrl-C): waiting for a key, reading a line that never ends, and blocked in
-# its output after Ctrl-S. A run-time error's status survives a closed pipe
-# on standard output.
+# its output after Ctrl-S. A FIFO in a data file's place is refused at once,
+# and a run-time error's status survives a closed pipe on standard output.
 export LC_ALL=C.UTF-8
 source "$(dirname "$0")/lib.sh"
 
@@ -17,9 +17,15 @@ navmenu="$BIN_DIR/navmenu"
 setup_bin="$BIN_DIR/setup"
 [[ -x "$navmenu" && -x "$setup_bin" ]] || fail "no navmenu or setup in $BIN_DIR"
 
-# The syscall the process is blocked in (its number), or nothing.
-blocked_in() { cut -d' ' -f1 "/proc/$1/syscall" 2>/dev/null; }
-blocked_in_write() { [[ "$(blocked_in "$1")" == 1 ]]; }  # x86-64 and its numbers
+# Blocked in a write to the terminal: in write (x86-64's syscall 1), or,
+# where /proc/PID/syscall is not ours to read, asleep where a stopped
+# terminal keeps a writer.
+blocked_in_write() {
+    local call
+    call="$(cut -d' ' -f1 "/proc/$1/syscall" 2>/dev/null)"
+    [[ -n "$call" ]] && { [[ "$call" == 1 ]]; return; }
+    [[ "$(cat "/proc/$1/wchan" 2>/dev/null)" == @(wait_woken|n_tty_write|tty_write*) ]]
+}
 reading() { ls -l "/proc/$1/fd" 2>/dev/null | grep -qF "$2"; }
 
 # Brings case NAME (program, state) to its state.
@@ -114,6 +120,19 @@ pipe_case() {
     [[ $status == 2 ]] || fail "a run-time error into a closed pipe ended with status $status"
 }
 if (pipe_case); then passed=$((passed + 1)); else failed+=(pipe); fi
+
+# A FIFO in a data file's place (nobody writes it) is refused at once.
+fifo_case() {
+    local dir="$E2E_WORK/fifo.d"
+    e2e_write_example "$dir"
+    rm "$dir/READER.\$\$\$"
+    mkfifo "$dir/READER.\$\$\$"
+    e2e_run fifo "$dir" "$navmenu"
+    e2e_expect_status fifo 5
+    e2e_expect_tty_restored fifo
+    e2e_wait_screen fifo 'Runtime error 005 at openRead READER.$$$.'
+}
+if (fifo_case); then passed=$((passed + 1)); else failed+=(fifo); fi
 
 total=$((passed + ${#failed[@]}))
 echo "signals: $passed of $total ended cleanly${failed[*]:+; failed: ${failed[*]}}"
