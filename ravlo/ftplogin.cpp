@@ -134,6 +134,16 @@ bool writeAll(int fd, const char* bytes, ssize_t count) {
     return true;
 }
 
+// The password is typed once the program has turned echo off (it prints the
+// prompt about then), so that it never shows; half a second at most.
+void waitForEchoOff(int slave) {
+    for (int tries = 0; tries < 50; ++tries) {
+        termios modes;
+        if (tcgetattr(slave, &modes) != 0 || (modes.c_lflag & ECHO) == 0) return;
+        usleep(10 * 1000);
+    }
+}
+
 void copyWindowSize(int to) {
     winsize size = {};
     if (ioctl(STDIN_FILENO, TIOCGWINSZ, &size) == 0) ioctl(to, TIOCSWINSZ, &size);
@@ -196,8 +206,11 @@ ChildEnd runFtpLogin(const char* const argv[], const char* dir, const FtpAnswers
             if (count <= 0) break;
             writeAll(STDOUT_FILENO, bytes, count);
             char reply[kAnswerMax + 1];
+            FtpStage before = watch.stage;
             int length = watchFtp(watch, answers, bytes, static_cast<int>(count), reply,
                                   static_cast<int>(sizeof reply));
+            if (before == FtpStage::Password && watch.stage == FtpStage::Prompt)
+                waitForEchoOff(slave);
             if (length > 0) writeAll(master, reply, length);
             if (!ended) break;
         }

@@ -185,6 +185,26 @@ expect_menu_back ftp
 e2e_keys ftp q
 expect_clean_end ftp 0
 
+# --- the README's profile line: a login starts in the menu, logging out ends it ---
+
+: "${SOURCE_DIR:?SOURCE_DIR must name the source tree}"
+profile_line=$(sed -n 's/^    \(\[ -t 0 \] && .*ravlo --local.*\)$/\1/p' "$SOURCE_DIR/README.md")
+[[ -n "$profile_line" ]] || fail "no profile line in README.md"
+data_for login
+# /etc/profile sets PATH anew for a login: the profile puts ravlo's directory on it.
+printf '%s\n' "PATH=$(printf '%q' "$BIN_DIR"):\$PATH" "$profile_line" >"$E2E_WORK/login.d/.profile"
+e2e_run login "$E2E_WORK/login.d" env HOME="$E2E_WORK/login.d" sh -l
+e2e_wait_screen login "NEWSGROUPS:"
+e2e_keys login q
+e2e_expect_status login 0
+e2e_expect_tty_restored login
+# A shell started from the menu reads the profile again, and starts no second menu.
+e2e_run login-nested "$E2E_WORK/login.d" env HOME="$E2E_WORK/login.d" RAVLO_SESSION=local sh -l
+e2e_keys login-nested 'echo "still the shell: $RAVLO_SESSION"' Enter
+e2e_wait_screen login-nested "still the shell: local"
+e2e_keys login-nested 'exit 3' Enter
+e2e_expect_status login-nested 3
+
 # --- Ctrl-C, SIGTERM and SIGHUP in every state ---------------------------------
 
 # In navmenu: it says how navmenu ended; a key goes on, Ctrl-C there ends ravlo.

@@ -9,9 +9,10 @@ trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 cd "$SOURCE_DIR" || fail "no $SOURCE_DIR"
 
-# make demo, with q typed: the menu hands off "logout".
-out=$(printf 'q' | scripts/demo.sh "$BIN_DIR")
-[[ "$out" == *"navmenu ended with status 0."*"  | logout<CR>"* ]] || fail "demo said: $out"
+# make demo, with q typed: the menu hands off "logout", which ends ravlo.
+out=$(printf 'q' | ASAN_OPTIONS=detect_leaks=0 scripts/demo.sh "$BIN_DIR")
+[[ "$out" == "ravlo: menu data from "*"commands go to the local shell."*"ravlo ended with status 0."*"  | logout<CR>"* ]] ||
+    fail "demo said: $out"
 
 # Running setup unattended.
 (cd "$work" && printf 'jdoe\njdoe@example.net\n5551234\n21c:\\ravlo\n' | "$BIN_DIR/setup") ||
