@@ -121,6 +121,16 @@ pipe_case() {
 }
 if (pipe_case); then passed=$((passed + 1)); else failed+=(pipe); fi
 
+# A write past the file-size limit raises SIGXFSZ at the program itself: that
+# one is no end of the program but a failed write, run-time error 101.
+limit_case() {
+    local dir="$E2E_WORK/limit.d" status
+    e2e_write_example "$dir"
+    status="$(cd "$dir" && (ulimit -f 0; printf q | "$navmenu" >/dev/null; echo $?) | cat)"
+    [[ "$status" == 101 ]] || fail "a write past the file-size limit ended with status $status"
+}
+if (limit_case); then passed=$((passed + 1)); else failed+=(limit); fi
+
 # A FIFO in a data file's place (nobody writes it) is refused at once.
 fifo_case() {
     local dir="$E2E_WORK/fifo.d"
