@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (tests/fuzz/*.cpp) with clang, AddressSanitizer
-# and UndefinedBehaviorSanitizer in build/fuzz, and runs each in turn, one
-# process at a time, printing how many inputs each ran.
+# and UndefinedBehaviorSanitizer in build/fuzz, and runs them side by side, as
+# many at once as there are cores, printing how many inputs each ran.
 #
 #   scripts/fuzz.sh [--seconds N | --runs N] [TARGET...]
 #
@@ -43,16 +43,33 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" \
   --target "${targets[@]/#/fuzz_}" >/dev/null
 
-passed=0 failed=0
-for target in "${targets[@]}"; do
-  corpus=$build/corpus/$target artifacts=$build/artifacts/$target log=$build/logs/$target.log
+# Runs one target; its output goes to its log, its exit status after it.
+run_target() {
+  local target=$1
+  local corpus=$build/corpus/$target artifacts=$build/artifacts/$target log=$build/logs/$target.log
   mkdir -p "$corpus" "$artifacts" "$(dirname "$log")"
-  dict=()
+  local dict=()
   [ -f "tests/fuzz/dict/$target.dict" ] && dict=(-dict="$PWD/tests/fuzz/dict/$target.dict")
-  status=0
+  local status=0
   "$build/fuzz_$target" "${limit[@]}" -timeout=5 -max_len="$(max_len "$target")" \
     -print_final_stats=1 -artifact_prefix="$artifacts/" "${dict[@]}" \
     "$corpus" "$PWD/tests/fuzz/corpus/$target" >"$log" 2>&1 || status=$?
+  echo "$status" >"$log.status"
+}
+
+# The targets side by side, one a core: each runs as long and as fast as it
+# would alone, and with fewer cores than targets the rest wait their turn.
+cores=$(nproc 2>/dev/null || echo 2)
+for target in "${targets[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$cores" ]; do wait -n || true; done
+  run_target "$target" &
+done
+wait
+
+passed=0 failed=0
+for target in "${targets[@]}"; do
+  log=$build/logs/$target.log
+  status=$(cat "$log.status")
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
   seconds=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$log")
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
