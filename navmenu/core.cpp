@@ -13,7 +13,7 @@ void runMenu() {
     // What a run killed while handing off (or setup, while writing the
     // reader's name) left behind.
     removeStaleTemporaries({kCommandFileName, kReaderFileName});
-    startConsole();
+    startConsole(StartColours::kLightGreyOnBlack);
     showCursor(false);  // the marker is the menu's cursor
     setWindow(1, 1, 80, 25);
     clearWindow();

@@ -20,14 +20,13 @@ int scriptCount = 0;
 int scriptNext = 0;
 
 void presentNothing() {}
-void stopNothing() {}
+void stopNothing(bool, const char*) {}
 int nextScriptedKey() { return scriptNext < scriptCount ? scriptKeys[scriptNext++] : -1; }
+void retakeNothing() {}
 constexpr ConsoleBackend scriptedBackend = {presentNothing, nextScriptedKey, stopNothing,
-                                            stopNothing};
+                                            retakeNothing};
 
-void resetModel() {
-    screen = Screen{};
-}
+void resetModel() { screen = Screen{}; }
 
 Cell blankCell() {
     Cell cell;
@@ -45,9 +44,20 @@ void scrollWindowUp() {
         screen.cells[screen.bottom - 1][column - 1] = blankCell();
 }
 
-// Ctrl-Break: "^C" and a line end at the cursor, then status 255.
+void stopWith(bool abnormal, const char* message) {
+    if (backend == nullptr || stopped) return;
+    stopped = true;
+    backend->present();
+    backend->stop(abnormal, message);
+    if (backend == &scriptedBackend) backend = nullptr;  // a test may start another
+}
+
+// Ctrl-Break: "^C" and a line end at the cursor, then status 255. With the
+// cursor hidden there is no place for it on the screen: the screen stays
+// whole and "^C" stands on a line below it.
 [[noreturn]] void breakProgram() {
     breakPending = 0;
+    if (!screen.cursorShown) stopWith(true, "^C");
     writeChar('^');
     writeChar('C');
     newLine();
@@ -60,7 +70,7 @@ void checkBreak() {
 
 }  // namespace
 
-void startConsole() {
+void startConsole(StartColours colours) {
     if (backend != nullptr && !stopped) return;
     resetModel();
     breakPending = 0;
@@ -70,7 +80,7 @@ void startConsole() {
         return;
     }
     stopped = false;
-    backend = isatty(STDIN_FILENO) ? startTerminalBackend() : startPipedBackend();
+    backend = isatty(STDIN_FILENO) ? startTerminalBackend(colours) : startPipedBackend();
 }
 
 void startScriptedConsole(const unsigned char* keys, int count) {
@@ -83,13 +93,7 @@ void startScriptedConsole(const unsigned char* keys, int count) {
     backend = &scriptedBackend;
 }
 
-void stopConsole() {
-    if (backend == nullptr || stopped) return;
-    stopped = true;
-    backend->present();
-    backend->stop();
-    if (backend == &scriptedBackend) backend = nullptr;  // a test may start another
-}
+void stopConsole(bool abnormal) { stopWith(abnormal, nullptr); }
 
 void setWindow(int left, int top, int right, int bottom) {
     if (left < 1 || top < 1 || right > kScreenColumns || bottom > kScreenRows || left > right ||

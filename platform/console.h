@@ -18,6 +18,7 @@ inline constexpr int kStatusInputEnded = 254;  // end of piped keys, or read err
 inline constexpr int kStatusHangUp = 129;      // the line dropped (SIGHUP)
 inline constexpr int kStatusTerminated = 143;  // SIGTERM
 inline constexpr int kStatusQuit = 131;        // SIGQUIT (Ctrl-\)
+inline constexpr int kStatusNoScreen = 253;    // the terminal cannot place the cursor (dumb)
 
 // The sixteen colours of the text screen; a background takes the first eight.
 inline constexpr int kBlack = 0, kBlue = 1, kGreen = 2, kCyan = 3, kRed = 4, kMagenta = 5,
@@ -63,17 +64,27 @@ struct Screen {
 // The one truth of what the screen shows.
 extern Screen screen;
 
+// What kDefaultColor shows as on a terminal.
+enum class StartColours {
+    kTerminal,          // the terminal's own: a plain scrolling screen
+    kLightGreyOnBlack,  // the text screen's: a program that owns every cell it shows
+};
+
 // Takes over the terminal when standard input is one, otherwise reads keys as
 // bytes from standard input (same decoding) and shows nothing. After
 // stopConsole it takes the terminal again with a blank model, so a program
-// can let other programs use the terminal in between.
-void startConsole();
+// can let other programs use the terminal in between. A terminal that cannot
+// place the cursor (TERM=dumb) gets one line on standard error and the
+// program ends with kStatusNoScreen, the screen untouched.
+void startConsole(StartColours colours = StartColours::kTerminal);
 // For tests: keys come from `keys` (codes as readKey gives them); when they
 // run out, input has ended. The model stays readable after the program ends.
 void startScriptedConsole(const unsigned char* keys, int count);
 // Gives the terminal back as it was found: the final screen stays visible.
-// Safe to call twice, and from every way out.
-void stopConsole();
+// Safe to call twice, and from every way out. `abnormal` (a fault, a signal,
+// Ctrl-C): the terminal's cursor is left at the start of a clean line below
+// the screen, for a message and the shell's prompt.
+void stopConsole(bool abnormal = false);
 
 // Screen coordinates; the cursor goes to the window's top-left.
 void setWindow(int left, int top, int right, int bottom);

@@ -22,12 +22,13 @@
 //   press ENTER or Ctrl-C. Otherwise bytes 128-255 give themselves.
 #pragma once
 
-// How long a lone ESC waits for the rest of a sequence; a terminal sends a
-// sequence as one burst, a person cannot type that fast.
-inline constexpr int kEscapeWaitMs = 50;
+// How long a lone ESC waits for the rest of a sequence: long enough for a
+// slow or jittery link to deliver it whole. A lone ESC does nothing in either
+// program, so nothing is lost by the wait.
+inline constexpr int kEscapeWaitMs = 1000;
 // How long a sequence already under way waits for its rest (a slow line
 // may pause inside one).
-inline constexpr int kSequenceWaitMs = 500;
+inline constexpr int kSequenceWaitMs = 1000;
 
 // The most codes one call below gives.
 inline constexpr int kMaxKeyCodes = 2;

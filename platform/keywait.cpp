@@ -68,6 +68,42 @@ void actOnSignals() {
     }
 }
 
+// Waits up to `timeout` ms (-1: no limit, 0: not at all) for input or a
+// signal and decodes what came. Only a wait that could last ends a pending
+// ESC or sequence when nothing came.
+void readInput(int timeout) {
+    int wakeFd = signalWakeFd();
+    pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+    if (timeout != 0) setWaitingForKey(true);  // a signal from here on is acted on at the next turn
+    int ready = poll(watched, wakeFd >= 0 && timeout != 0 ? 2 : 1, timeout);
+    if (timeout != 0) setWaitingForKey(false);
+    if (ready < 0) {
+        if (errno != EINTR && errno != EAGAIN) endOfInput();
+        return;
+    }
+    if (ready == 0) {
+        if (timeout == 0) return;
+        unsigned char codes[kMaxKeyCodes];  // nothing more came: a lone ESC is the ESC key
+        queueCodes(codes, decodeKeyPause(decoder, codes));
+        return;
+    }
+    if (timeout != 0 && watched[1].revents != 0) drainSignalPipe();
+    if (watched[0].revents == 0) return;
+
+    // At most what the queue can take, whatever the bytes decode to.
+    unsigned char bytes[kQueueMax / kMaxKeyCodes];
+    ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
+    if (count < 0 && (errno == EINTR || errno == EAGAIN)) return;
+    if (count <= 0) {
+        endOfInput();
+        return;
+    }
+    for (ssize_t i = 0; i < count; ++i) {
+        unsigned char codes[kMaxKeyCodes];
+        queueCodes(codes, decodeKeyByte(decoder, bytes[i], codes));
+    }
+}
+
 }  // namespace
 
 bool localeIsUtf8() {
@@ -83,6 +119,11 @@ void startKeyWait(bool terminal, bool utf8) {
     catchSignals(terminal);
 }
 
+bool keyWaiting() {
+    if (queueStart == queueEnd && !inputEnded) readInput(0);
+    return queueStart < queueEnd;
+}
+
 int nextDecodedKey() {
     for (;;) {
         actOnSignals();
@@ -93,36 +134,7 @@ int nextDecodedKey() {
             return code;
         }
         if (inputEnded) return -1;
-
-        int wakeFd = signalWakeFd();
-        pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {wakeFd, POLLIN, 0}};
-        setWaitingForKey(true);  // a signal from here on is acted on above, at the next turn
-        int ready = poll(watched, wakeFd >= 0 ? 2 : 1, keyWaitTimeout(decoder));
-        setWaitingForKey(false);
-        if (ready < 0) {
-            if (errno == EINTR || errno == EAGAIN) continue;
-            endOfInput();
-            continue;
-        }
-        if (ready == 0) {  // nothing more came: a lone ESC is the ESC key
-            unsigned char codes[kMaxKeyCodes];
-            queueCodes(codes, decodeKeyPause(decoder, codes));
-            continue;
-        }
-        if (watched[1].revents != 0) drainSignalPipe();
-        if (watched[0].revents == 0) continue;
-
-        // At most what the queue can take, whatever the bytes decode to.
-        unsigned char bytes[kQueueMax / kMaxKeyCodes];
-        ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
-        if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        if (count <= 0) {
-            endOfInput();
-            continue;
-        }
-        for (ssize_t i = 0; i < count; ++i) {
-            unsigned char codes[kMaxKeyCodes];
-            queueCodes(codes, decodeKeyByte(decoder, bytes[i], codes));
-        }
+        if (onTerminal) presentDeferred();
+        readInput(keyWaitTimeout(decoder));
     }
 }

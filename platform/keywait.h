@@ -10,6 +10,10 @@ bool localeIsUtf8();
 // signals; `terminal` says the input is the terminal the backend shows on.
 void startKeyWait(bool terminal, bool utf8);
 
+// True when a whole key is already waiting: what has arrived is read and
+// decoded without waiting.
+bool keyWaiting();
+
 // The next key code as ConsoleBackend::nextKey gives it. A hang-up, SIGTERM
 // or SIGQUIT ends the program here; on a terminal, Ctrl-Z, a continue and a
 // resize are handled here too.

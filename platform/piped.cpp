@@ -6,7 +6,7 @@
 namespace {
 
 void presentNothing() {}
-void stopNothing() {}
+void stopNothing(bool, const char*) {}
 
 void retakePiped() { startKeyWait(false, localeIsUtf8()); }
 

@@ -27,7 +27,7 @@ void setProgramCleanup(ProgramCleanup cleanup) { cleanupHook = cleanup; }
 void endProgram(int status) {
     runCleanup();
     dropFileBeingWritten();
-    stopConsole();
+    stopConsole(status != 0);
     std::fflush(stdout);
     if (endHook != nullptr) endHook(status);
     std::_Exit(status);
@@ -36,7 +36,7 @@ void endProgram(int status) {
 void failFile(int error, const char* operation, const char* name) {
     runCleanup();
     dropFileBeingWritten();
-    stopConsole();  // restore first, then speak
+    stopConsole(true);  // restore first, then speak
     // A reader of the message that has gone away (a closed pipe) must not
     // take the error's status with it.
     std::signal(SIGPIPE, SIG_IGN);

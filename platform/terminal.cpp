@@ -1,258 +1,181 @@
-// The terminal backend: shows the model with ncursesw on the terminal's
-// normal screen and reads keys through the shared key wait. A hang-up or a
-// terminal read that fails marks the terminal gone: nothing more is written.
-#define NCURSES_WIDECHAR 1
-
+// The terminal backend: the terminal's modes and size, and the model shown
+// through the presenter on the terminal's normal screen, one write() per
+// update. Keys come through the shared key wait. A hang-up or a terminal read
+// that fails marks the terminal gone: nothing more is written to it.
 #include "terminal.h"
 
-#include <curses.h>
 #include <fcntl.h>
 #include <sys/ioctl.h>
-#include <term.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <cwchar>
 
 #include "backend.h"
 #include "console.h"
-#include "cp437.h"
 #include "keywait.h"
+#include "presenter.h"
+#include "programend.h"
 #include "signals.h"
+#include "terminfo.h"
 
 namespace {
 
+constexpr int kLeastRows = kScreenRows - 1;  // one row of the model may be left out
+
 struct Terminal {
-    bool active = false;          // taken over and not yet given back
-    bool gone = false;            // hung up or unreadable: write nothing more
-    bool utf8 = false;            // the locale is UTF-8: glyphs as Unicode
-    int fd = -1;                  // where ncurses writes
-    FILE* out = nullptr;          // the same, for newterm
-    termios found = {};           // the modes the terminal had at start
-    bool colour = false;          // the terminal has colours
-    bool defaultColours = false;  // use_default_colors worked: -1 is the terminal's own
-    bool brightColours = false;   // 16 colours or more: bright via 8-15, not bold
-    short pairs[17][9] = {};      // [fore + 1][back + 1] -> pair, 0 not yet made
-    short nextPair = 1;           // the next pair number to make
-    bool unicodeFits[256] = {};   // the glyph is one column wide in this locale
-    Cell shown[kScreenRows][kScreenColumns] = {};  // what stdscr holds of the model
-    bool shownValid = false;                       // false: push every cell, repaint all
-    bool cursorShown = true;                       // the cursor as last presented
-    bool tooSmall = false;                         // the size notice is shown instead of the model
-    int noticeLines = 0, noticeColumns = 0;        // the size the notice names
+    bool active = false;                    // taken over and not yet given back
+    bool gone = false;                      // hung up or unreadable: write nothing more
+    int fd = -1;                            // where the screen goes
+    termios found = {};                     // the modes the terminal had at start
+    termios program = {};                   // the modes while the program runs
+    TermInfo info;                          // its capabilities
+    int columns = 0, rows = 0;              // its size
+    bool tooSmall = false;                  // the size notice is shown instead of the model
+    int noticeColumns = 0, noticeRows = 0;  // the size the notice names
+    int firstRow = 1;                       // the model's row shown on the terminal's first
+    bool deferred = false;                  // an update was put off for keys already waiting
 };
 Terminal tty;
 
-// DOS colour numbers (low three bits) to ANSI ones: red/blue and cyan/brown swap.
-constexpr short kAnsiColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                  COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-
-short pairFor(short fore, short back) {
-    if (fore < 0 && back < 0) return 0;
-    short& pair = tty.pairs[fore + 1][back + 1];
-    if (pair == 0 && tty.nextPair < COLOR_PAIRS) {
-        if (init_pair(tty.nextPair, fore, back) == OK) pair = tty.nextPair++;
-    }
-    return pair;  // all pairs taken: the terminal's own colours
-}
-
-void cellLook(const Cell& cell, attr_t& attributes, short& pair) {
-    attributes = A_NORMAL;
-    pair = 0;
-    if (!tty.colour) {
-        // Plain text; a coloured background shows reversed, so bars stay visible.
-        if (cell.back > 0) attributes = A_REVERSE;
-        return;
-    }
-    short fore = -1, back = -1;
-    if (cell.fore >= 0) {
-        fore = kAnsiColour[cell.fore & 7];
-        if (cell.fore >= 8) {
-            if (tty.brightColours) {
-                fore += 8;
-            } else {
-                attributes |= A_BOLD;
-            }
-        }
-    }
-    if (cell.back >= 0) back = kAnsiColour[cell.back & 7];
-    if (!tty.defaultColours) {
-        if (fore < 0) fore = COLOR_WHITE;
-        if (back < 0) back = COLOR_BLACK;
-    }
-    pair = pairFor(fore, back);
-}
-
-void pushCell(int row, int column, const Cell& cell) {
-    attr_t attributes;
-    short pair;
-    cellLook(cell, attributes, pair);
-    wchar_t text[2] = {0, 0};
-    if (tty.utf8 && tty.unicodeFits[cell.code]) {
-        text[0] = static_cast<wchar_t>(cp437Glyph(cell.code));
-    } else if (char letter = cp437LineDrawing(cell.code)) {
-        text[0] = static_cast<unsigned char>(letter);
-        attributes |= A_ALTCHARSET;
-    } else {
-        text[0] = static_cast<unsigned char>(cp437Ascii(cell.code));
-    }
-    cchar_t shape;
-    setcchar(&shape, text, attributes, pair, nullptr);
-    mvwadd_wch(stdscr, row, column, &shape);  // ERR in the last cell: it is stored all the same
-}
-
-bool sameCell(const Cell& a, const Cell& b) {
-    return a.code == b.code && a.fore == b.fore && a.back == b.back;
-}
-
-// Writes a terminfo string straight to the terminal, past ncurses.
-char directBytes[256];
-int directCount = 0;
-int collectByte(int byte) {
-    if (directCount < static_cast<int>(sizeof directBytes))
-        directBytes[directCount++] = static_cast<char>(byte);
-    return byte;
-}
-void sendDirect(const char* capability) {
-    if (capability == nullptr || capability == reinterpret_cast<char*>(-1)) return;
-    directCount = 0;
-    tputs(capability, 1, collectByte);
-    const char* next = directBytes;
-    while (directCount > 0) {
-        ssize_t written = write(tty.fd, next, static_cast<size_t>(directCount));
+void writeComposed() {
+    int count = 0;
+    const char* next = composedBytes(count);
+    while (count > 0 && !tty.gone) {
+        ssize_t written = write(tty.fd, next, static_cast<size_t>(count));
         if (written > 0) {
             next += written;
-            directCount -= static_cast<int>(written);
-        } else if (written < 0 && errno != EINTR) {
+            count -= static_cast<int>(written);
+        } else if (written < 0 && errno != EINTR && errno != EAGAIN) {
             break;
         }
     }
+    clearComposed();
 }
 
-// The library entered the alternate screen inside newterm; leave it, and
-// make sure neither endwin nor a resume enters or leaves it again.
-void stayOnNormalScreen() {
-    wrefresh(stdscr);
-    wrefresh(stdscr);  // the library's first update without a clear allocates: now, not later
-    char* enter = tigetstr("smcup");
-    char* leave = tigetstr("rmcup");
-    sendDirect(leave);
-    for (char* capability : {enter, leave})
-        if (capability != nullptr && capability != reinterpret_cast<char*>(-1))
-            capability[0] = '\0';
-    clearok(curscr, TRUE);  // the normal screen still holds the shell's text
-}
-
-void showSizeNotice() {
-    if (tty.tooSmall && tty.noticeLines == LINES && tty.noticeColumns == COLS) return;
-    tty.tooSmall = true;
-    tty.shownValid = false;
-    tty.noticeLines = LINES;
-    tty.noticeColumns = COLS;
-    char notice[128];
-    std::snprintf(notice, sizeof notice,
-                  "This program needs a terminal of at least %d x %d; this one is %d x %d.",
-                  kScreenColumns, kScreenRows, COLS, LINES);
-    wattrset(stdscr, A_NORMAL);
-    werase(stdscr);
-    // Broken between words, so that a narrow terminal shows it whole.
-    int row = 0, column = 0;
-    for (const char* word = notice; *word != '\0';) {
-        int length = static_cast<int>(std::strcspn(word, " "));
-        if (column > 0 && column + 1 + length > COLS) {
-            ++row;
-            column = 0;
-        } else if (column > 0) {
-            ++column;
-        }
-        mvwaddnstr(stdscr, row, column, word, length);
-        column += length;
-        word += length;
-        while (*word == ' ') ++word;
+// The size, and with it what an end at once (a signal in any state) writes:
+// the terminal's own look and cursor, at the start of a line below the screen.
+void takeSize() {
+    winsize size = {};
+    if (ioctl(tty.fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+        tty.columns = size.ws_col;
+        tty.rows = size.ws_row;
+    } else {
+        tty.columns = tty.info.entryColumns > 0 ? tty.info.entryColumns : kScreenColumns;
+        tty.rows = tty.info.entryLines > 0 ? tty.info.entryLines : kScreenRows;
     }
-    clearok(curscr, TRUE);
-    wrefresh(stdscr);
+    char bytes[kRestoreBytesMax];
+    int count =
+        composeSuddenEnd(bytes, sizeof bytes, tty.rows < kScreenRows ? tty.rows : kScreenRows);
+    prepareTerminalRestore(tty.fd, tty.found, bytes, count);
 }
 
+// Sentences on lines of their own, each broken between words to the width.
+void showSizeNotice() {
+    if (tty.tooSmall && tty.noticeRows == tty.rows && tty.noticeColumns == tty.columns) return;
+    tty.tooSmall = true;
+    tty.noticeRows = tty.rows;
+    tty.noticeColumns = tty.columns;
+    char sentences[3][128];
+    std::snprintf(sentences[0], sizeof sentences[0],
+                  "This program needs a terminal of at least %d x %d; this one is %d x %d.",
+                  kScreenColumns, kScreenRows, tty.columns, tty.rows);
+    std::snprintf(sentences[1], sizeof sentences[1],
+                  "At %d x %d it shows all but one row of its screen.", kScreenColumns, kLeastRows);
+    std::snprintf(sentences[2], sizeof sentences[2],
+                  "Make the terminal larger, or press Ctrl-C to leave.");
+    static char lines[32][128];
+    const char* shown[32];
+    int count = 0;
+    for (const char* sentence : {sentences[0], sentences[1], sentences[2]}) {
+        int length = 0;
+        for (const char* word = sentence; *word != '\0' && count < 32;) {
+            int wordLength = static_cast<int>(std::strcspn(word, " "));
+            if (length > 0 && length + 1 + wordLength > tty.columns) {
+                lines[count][length] = '\0';
+                shown[count] = lines[count];
+                ++count;
+                length = 0;
+            }
+            if (count == 32) break;
+            if (length > 0) lines[count][length++] = ' ';
+            int room = static_cast<int>(sizeof lines[count]) - 1 - length;
+            int take = wordLength < room ? wordLength : room;
+            std::memcpy(lines[count] + length, word, static_cast<size_t>(take));
+            length += take;
+            word += wordLength;
+            while (*word == ' ') ++word;
+        }
+        if (length > 0 && count < 32) {
+            lines[count][length] = '\0';
+            shown[count] = lines[count];
+            ++count;
+        }
+    }
+    composeNotice(shown, count < tty.rows ? count : tty.rows);
+}
+
+void presentNow() {
+    tty.deferred = false;
+    if (!tty.active || tty.gone) return;
+    if (tty.columns < kScreenColumns || tty.rows < kLeastRows) {
+        showSizeNotice();
+    } else {
+        tty.tooSmall = false;
+        int rowCount = tty.rows >= kScreenRows ? kScreenRows : kLeastRows;
+        // One row short: the menu leaves out its last row, a scrolling screen
+        // the row farthest from its cursor.
+        tty.firstRow = rowCount == kScreenRows || !screen.cursorShown || screen.row < kScreenRows
+                           ? 1
+                           : kScreenRows - rowCount + 1;
+        composeUpdate(screen, tty.firstRow, rowCount);
+    }
+    writeComposed();
+}
+
+// Keys already typed are applied to the model first: one update for them all.
 void presentTerminal() {
     if (!tty.active || tty.gone) return;
-    if (LINES < kScreenRows || COLS < kScreenColumns) {
-        showSizeNotice();
+    if (keyWaiting()) {
+        tty.deferred = true;
         return;
     }
-    if (!tty.shownValid) {
-        werase(stdscr);  // whatever stood outside the model's 80 x 25 goes
-        tty.tooSmall = false;
-        clearok(curscr, TRUE);
-    }
-    for (int row = 0; row < kScreenRows; ++row) {
-        for (int column = 0; column < kScreenColumns; ++column) {
-            const Cell& cell = screen.cells[row][column];
-            Cell& shown = tty.shown[row][column];
-            if (tty.shownValid && sameCell(cell, shown)) continue;
-            pushCell(row, column, cell);
-            shown = cell;
-        }
-    }
-    tty.shownValid = true;
-    if (screen.cursorShown != tty.cursorShown) {
-        tty.cursorShown = screen.cursorShown;
-        curs_set(tty.cursorShown ? 1 : 0);
-        leaveok(stdscr, tty.cursorShown ? FALSE : TRUE);
-    }
-    if (tty.cursorShown) wmove(stdscr, screen.row - 1, screen.column - 1);
-    wrefresh(stdscr);
+    presentNow();
 }
 
 // Everything again, as after a resize or a return from the background.
 void redrawAll() {
-    tty.shownValid = false;
-    tty.noticeLines = tty.noticeColumns = 0;
-    presentTerminal();
+    forgetShown(tty.columns, tty.rows);
+    tty.noticeRows = tty.noticeColumns = 0;
+    tty.tooSmall = false;
+    presentNow();
 }
 
-// What an end at once writes: the terminal's own look and its cursor, at
-// the start of a line below the screen.
-void prepareSuddenEnd() {
-    directCount = 0;
-    for (const char* name : {"sgr0", "cnorm"}) {
-        char* capability = tigetstr(name);
-        if (capability != nullptr && capability != reinterpret_cast<char*>(-1))
-            tputs(capability, 1, collectByte);
+void giveBack(CursorEnd end, const char* message) {
+    composeRestore(screen, tty.firstRow, end);
+    if (message != nullptr) {
+        composeText(message);
+        composeText("\r\n");
     }
-    char* moveCursor = tigetstr("cup");
-    if (moveCursor != nullptr && moveCursor != reinterpret_cast<char*>(-1))
-        tputs(tiparm(moveCursor, (LINES < kScreenRows ? LINES : kScreenRows) - 1, 0), 1,
-              collectByte);
-    collectByte('\r');
-    collectByte('\n');
-    prepareTerminalRestore(tty.fd, tty.found, directBytes, directCount);
+    writeComposed();
+    restoreTerminal();
 }
 
-void takeNewSize() {
-    winsize size = {};
-    if (ioctl(tty.fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
-        resizeterm(size.ws_row, size.ws_col);
-    prepareSuddenEnd();
-}
-
-void stopTerminal() {
+void stopTerminal(bool abnormal, const char* message) {
     if (!tty.active) return;
-    tty.active = false;
     if (tty.gone) {
-        restoreTerminal();  // no output: on a dead line it could block or fail
+        // No output: on a dead line it could block or fail. The modes cost nothing.
+        tty.active = false;
+        restoreTerminal();
         return;
     }
-    endwin();
-    // The next program's output goes on where this one's cursor stood.
-    char* moveCursor = tigetstr("cup");
-    if (!tty.tooSmall && moveCursor != nullptr && moveCursor != reinterpret_cast<char*>(-1))
-        sendDirect(tiparm(moveCursor, screen.row - 1, screen.column - 1));
-    restoreTerminal();
+    presentNow();
+    tty.active = false;
+    giveBack(abnormal ? CursorEnd::kCleanLine : CursorEnd::kModelCursor, message);
 }
 
 // The terminal again after stopTerminal, drawn whole at the next present.
@@ -260,21 +183,28 @@ void retakeTerminal() {
     startKeyWait(true, tty.utf8);
     if (tty.active || tty.gone) return;
     tty.active = true;
-    reset_prog_mode();
-    tty.cursorShown = true;  // endwin showed it
-    curs_set(1);
-    takeNewSize();
-    tty.shownValid = false;
-    tty.noticeLines = tty.noticeColumns = 0;
+    tcsetattr(tty.fd, TCSADRAIN, &tty.program);
+    takeSize();
+    forgetShown(tty.columns, tty.rows);
+    tty.tooSmall = false;
+    tty.noticeRows = tty.noticeColumns = 0;
 }
 
 constexpr ConsoleBackend terminalBackend = {presentTerminal, nextDecodedKey, stopTerminal,
                                             retakeTerminal};
 
-SCREEN* openScreen() {
-    SCREEN* opened = newterm(nullptr, tty.out, stdin);
-    if (opened == nullptr) opened = newterm("vt100", tty.out, stdin);  // unknown TERM
-    return opened;
+// The modes the programs run in: keys one by one and unechoed, Ctrl-C, Ctrl-Z
+// and Ctrl-\ still signals (and an interrupt keeps the keys typed before it),
+// CR as CR, line feeds out as they are.
+termios programModes(const termios& found) {
+    termios modes = found;
+    modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL);
+    modes.c_lflag |= ISIG | NOFLSH;
+    modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR);
+    modes.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+    modes.c_cc[VMIN] = 1;
+    modes.c_cc[VTIME] = 0;
+    return modes;
 }
 
 }  // namespace
@@ -283,63 +213,60 @@ bool terminalTooSmall() { return tty.tooSmall; }
 
 void markTerminalGone() { tty.gone = true; }
 
+void presentDeferred() {
+    if (tty.deferred) presentNow();
+}
+
 void suspendTerminal() {
-    endwin();
+    if (!tty.gone) giveBack(CursorEnd::kCleanLine, nullptr);
     raise(SIGSTOP);
     continueSeen = 0;
-    takeNewSize();
-    redrawAll();  // the first refresh after endwin takes the terminal again
+    resumeTerminal();
 }
 
 void resumeTerminal() {
-    reset_prog_mode();
-    takeNewSize();
+    tcsetattr(tty.fd, TCSADRAIN, &tty.program);
+    takeSize();
     redrawAll();
 }
 
 void resizeTerminal() {
-    takeNewSize();
+    takeSize();
     redrawAll();
 }
 
-const ConsoleBackend* startTerminalBackend() {
+const ConsoleBackend* startTerminalBackend(StartColours colours) {
     bool utf8 = localeIsUtf8();
     // Standard output may be redirected; the screen then goes to the terminal itself.
     tty.fd =
         isatty(STDOUT_FILENO) ? STDOUT_FILENO : open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (tty.fd < 0) return startPipedBackend();
-    tty.out = tty.fd == STDOUT_FILENO ? stdout : fdopen(tty.fd, "w");
+    if (!loadTermInfo(tty.info, nullptr, tty.fd) && !loadTermInfo(tty.info, "vt100", tty.fd))
+        return startPipedBackend();
+    if (tty.info.cursorAddress == nullptr) {
+        // Nothing has touched the screen yet, and nothing will.
+        const char* term = std::getenv("TERM");
+        std::fprintf(stderr,
+                     "This program needs a terminal that can place the cursor; "
+                     "TERM=%s cannot.\n",
+                     term != nullptr ? term : "");
+        endProgram(kStatusNoScreen);
+    }
     tcgetattr(tty.fd, &tty.found);
     startKeyWait(true, utf8);
-    if (tty.out == nullptr || openScreen() == nullptr) {
-        return startPipedBackend();
-    }
+    tty.program = programModes(tty.found);
+    tcsetattr(tty.fd, TCSADRAIN, &tty.program);
+    takeSize();
+    PresenterOptions options;
+    options.utf8 = utf8;
+    options.ownColours = colours == StartColours::kLightGreyOnBlack;
+    // tmux repeats only a one-byte character, whatever TERM says.
+    options.repeatAnyGlyph = std::getenv("TMUX") == nullptr;
+    startPresenter(tty.info, options, tty.columns, tty.rows);
     tty.active = true;
     tty.gone = false;
     tty.utf8 = utf8;
-    for (int code = 0; code < 256; ++code)
-        tty.unicodeFits[code] = wcwidth(static_cast<wchar_t>(cp437Glyph(code))) == 1;
-
-    cbreak();  // Ctrl-C and Ctrl-Z still signal
-    noecho();
-    nonl();
-    intrflush(stdscr, FALSE);
-    typeahead(-1);  // a typed key must not cut a screen update short
-    if (has_colors() && start_color() == OK) {
-        tty.colour = true;
-        tty.defaultColours = use_default_colors() == OK;
-        tty.brightColours = COLORS >= 16;
-    }
-    // Every pair made now, where the terminal has room for them all, so that
-    // no later frame has to allocate one.
-    int lastFore = tty.brightColours ? 15 : 7;
-    if (tty.colour && (lastFore + 2) * 9 < COLOR_PAIRS) {
-        for (short fore = tty.defaultColours ? -1 : 0; fore <= lastFore; ++fore)
-            for (short back = tty.defaultColours ? -1 : 0; back <= 7; ++back) pairFor(fore, back);
-    }
-    curs_set(1);
-    stayOnNormalScreen();
-    tty.shownValid = false;
-    prepareSuddenEnd();
+    tty.tooSmall = false;
+    tty.deferred = false;
     return &terminalBackend;
 }

@@ -3,6 +3,9 @@
 
 // The size notice is shown instead of the model: only Ctrl-C counts.
 bool terminalTooSmall();
+// An update put off because keys were waiting is made now (before the key
+// wait blocks).
+void presentDeferred();
 // The line dropped or the terminal cannot be read: nothing more is written.
 void markTerminalGone();
 // Ctrl-Z: the terminal goes back to the shell until the job is continued
