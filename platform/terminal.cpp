@@ -30,6 +30,7 @@ constexpr int kLeastRows = kScreenRows - 1;  // one row of the model may be left
 struct Terminal {
     bool active = false;                    // taken over and not yet given back
     bool gone = false;                      // hung up or unreadable: write nothing more
+    bool utf8 = false;                      // the locale is UTF-8
     int fd = -1;                            // where the screen goes
     termios found = {};                     // the modes the terminal had at start
     termios program = {};                   // the modes while the program runs
