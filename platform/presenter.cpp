@@ -518,6 +518,15 @@ void finishWrap(int row) {
     }
 }
 
+// The same glyph in the same look (a blank's foreground counts too: a
+// terminal keeps it, and a program may ask for it).
+bool sameOnScreen(const Shown& a, const Shown& b) {
+    const Glyph& ga = p.glyphs[a.code];
+    const Glyph& gb = p.glyphs[b.code];
+    return a.look == b.look && ga.length == gb.length && ga.lineDrawing == gb.lineDrawing &&
+           std::memcmp(ga.bytes, gb.bytes, ga.length) == 0;
+}
+
 // Bytes to write the unchanged cells row[from..to) again with the pen as it
 // is, or kUnknown when one of them needs another look or set.
 int bridgeCost(const Shown* target, int from, int to) {
@@ -553,7 +562,7 @@ void updateRow(int row, const Shown* target) {
     Shown* shown = p.shown[row];
     int column = 0;
     while (column < kScreenColumns) {
-        if (shown[column] == target[column] || unwritable(row, column)) {
+        if (sameOnScreen(shown[column], target[column]) || unwritable(row, column)) {
             ++column;
             continue;
         }
@@ -561,8 +570,8 @@ void updateRow(int row, const Shown* target) {
         const Glyph& glyph = p.glyphs[cell.code];
         // The stretch of cells just like this one; the last of them that changed.
         int end = column + 1, lastChanged = column;
-        while (end < kScreenColumns && target[end] == cell && !unwritable(row, end)) {
-            if (!(shown[end] == cell)) lastChanged = end;
+        while (end < kScreenColumns && sameOnScreen(target[end], cell) && !unwritable(row, end)) {
+            if (!sameOnScreen(shown[end], cell)) lastChanged = end;
             ++end;
         }
         int count = lastChanged - column + 1;
@@ -594,7 +603,7 @@ void updateRow(int row, const Shown* target) {
             if (erase != kUnknown) eraseCost = erase + lookCost(eraseLook(cell));
         }
 
-        if (eraseCost != kUnknown && eraseCost < writeCost) {
+        if (eraseCost != kUnknown && eraseCost <= writeCost) {  // erasing leaves the cursor
             moveTo(row, column, false);
             setLook(eraseLook(cell));
             if (toLineEnd) {
@@ -627,15 +636,24 @@ void updateRow(int row, const Shown* target) {
     }
 }
 
-// The terminal cleared in its own colours, the cursor at home.
-void clearAll() {
-    setLook(Look{});
+// The terminal cleared, the cursor at home: in `back` where erasing paints
+// the background, else in the terminal's own colours.
+void clearAll(signed char back = -1) {
+    Look look;
+    if (p.info->eraseInColour) look.back = back;
+    setLook(look);
     send(p.info->clearScreen);
     for (auto& row : p.shown)
-        for (Shown& cell : row) cell = Shown{};
+        for (Shown& cell : row) cell = Shown{' ', Look{-1, look.back, false, false}};
     p.row = p.column = 0;
     p.wrapPending = false;
     p.shownValid = true;
+}
+
+bool rowsAlike(const Shown* a, const Shown* b) {
+    for (int c = 0; c < kScreenColumns; ++c)
+        if (!sameOnScreen(a[c], b[c])) return false;
+    return true;
 }
 
 // Where the model scrolled up by whole rows since the last update (setup's
@@ -646,7 +664,7 @@ void scrollWhereShorter(const Shown (*target)[kScreenColumns], int rowCount) {
     auto rowsMatch = [&](int shift) {
         int matching = 0;
         for (int r = 0; r + shift < rowCount; ++r)
-            if (std::memcmp(&p.shown[r + shift], &target[r], sizeof target[r]) == 0) ++matching;
+            if (rowsAlike(p.shown[r + shift], target[r])) ++matching;
         return matching;
     };
     int already = rowsMatch(0);
@@ -700,6 +718,18 @@ void fillCostTables() {
     p.elCost = fixedCost(info.eraseLine);
 }
 
+signed char commonestBlankBack(const Shown (*target)[kScreenColumns], int rowCount) {
+    int counts[9] = {};
+    for (int r = 0; r < rowCount; ++r)
+        for (int c = 0; c < kScreenColumns; ++c)
+            if (p.glyphs[target[r][c].code].blank && !target[r][c].look.reverse)
+                ++counts[target[r][c].look.back + 1];
+    int best = 0;
+    for (int i = 1; i < 9; ++i)
+        if (counts[i] > counts[best]) best = i;
+    return static_cast<signed char>(best - 1);
+}
+
 }  // namespace
 
 void startPresenter(const TermInfo& info, const PresenterOptions& options, int columns, int rows) {
@@ -739,7 +769,12 @@ void composeUpdate(const Screen& model, int firstRow, int rowCount) {
     if (!model.cursorShown) setCursorVisible(false);
     if (!p.shownValid || p.notice) {
         p.notice = false;
-        clearAll();
+        // Where the model fills the terminal, cleared in its commonest
+        // background: those blanks are then right already.
+        signed char back = -1;
+        if (p.columns == kScreenColumns && p.rows == rowCount)
+            back = commonestBlankBack(target, rowCount);
+        clearAll(back);
     } else {
         scrollWhereShorter(target, rowCount);
     }
