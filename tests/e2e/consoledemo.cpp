@@ -1,6 +1,7 @@
 // A small program on the console, for the end-to-end test of the terminal
 // backend: a frame, all 256 characters, the sixteen colours, and the codes of
-// the keys pressed. q ends it, c clears the codes, l reads a line, e fails a file operation.
+// the keys pressed. q ends it, c clears the codes, l reads a line, e fails a file operation,
+// p paints every pair of colours.
 #include <cstdio>
 
 #include "console.h"
@@ -67,6 +68,20 @@ void drawColours() {
     setBackColor(kBlack);
 }
 
+// All 128 pairs: row 16 + back / 2, column 3 + (back % 2) * 16 + fore, an 'o' each.
+void drawPairs() {
+    for (int back = 0; back < 8; ++back) {
+        for (int fore = 0; fore < 16; ++fore) {
+            moveTo(3 + (back % 2) * 16 + fore, 16 + back / 2);
+            setTextColor(fore);
+            setBackColor(back);
+            writeChar('o');
+        }
+    }
+    setTextColor(7);
+    setBackColor(0);
+}
+
 void clearKeys(int& used) {
     moveTo(3, kKeysRow);
     for (int i = 0; i < 76; ++i) writeChar(' ');
@@ -103,6 +118,7 @@ int main() {
             clearKeys(used);
             continue;
         }
+        if (key == 'p') drawPairs();
         if (key == 'e') {
             static LineFile missing;
             openRead(missing, "NOSUCH.$$$");

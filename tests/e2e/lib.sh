@@ -15,6 +15,8 @@
 #   e2e_pid NAME                  the pid COMMAND runs as
 #   e2e_bytes_read NAME           how many bytes COMMAND has read so far (keys and files)
 #   fail MESSAGE                  ends the script, showing the last pane used
+# E2E_TERM, E2E_COLUMNS and E2E_ROWS, set for one e2e_run, give the pane
+# another terminal type or size.
 set -u
 
 : "${BIN_DIR:?BIN_DIR must name the build directory}"
@@ -70,8 +72,8 @@ mv $w.status.tmp $w.status
 if stty -g >/dev/null 2>&1; then exec sleep 3600; fi
 EOF
     E2E_LAST="$name"
-    e2e_tmux new-session -d -s "$name" -x 80 -y 25 \
-        "env -u LC_ALL -u LC_CTYPE TERM=xterm-256color LANG=C.UTF-8 bash $w.sh" ||
+    e2e_tmux new-session -d -s "$name" -x "${E2E_COLUMNS:-80}" -y "${E2E_ROWS:-25}" \
+        "env -u LC_ALL -u LC_CTYPE TERM=${E2E_TERM:-xterm-256color} LANG=C.UTF-8 bash $w.sh" ||
         fail "tmux would not start"
     e2e_wait_file "$w.pid"
 }
