@@ -58,8 +58,6 @@ void writeComposed() {
     clearComposed();
 }
 
-// The size, and with it what an end at once (a signal in any state) writes:
-// the terminal's own look and cursor, at the start of a line below the screen.
 void takeSize() {
     winsize size = {};
     if (ioctl(tty.fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
@@ -69,9 +67,15 @@ void takeSize() {
         tty.columns = tty.info.entryColumns > 0 ? tty.info.entryColumns : kScreenColumns;
         tty.rows = tty.info.entryLines > 0 ? tty.info.entryLines : kScreenRows;
     }
+}
+
+// What an end at once (a signal in any state) writes: the terminal's own look
+// and cursor, at the start of a line below the screen. Again whenever the
+// terminal is taken or its size changes.
+void prepareSuddenEnd() {
     char bytes[kRestoreBytesMax];
-    int count =
-        composeSuddenEnd(bytes, sizeof bytes, tty.rows < kScreenRows ? tty.rows : kScreenRows);
+    int rows = tty.rows < kScreenRows ? tty.rows : kScreenRows;
+    int count = composeSuddenEnd(bytes, sizeof bytes, rows);
     prepareTerminalRestore(tty.fd, tty.found, bytes, count);
 }
 
@@ -186,6 +190,7 @@ void retakeTerminal() {
     tty.active = true;
     tcsetattr(tty.fd, TCSADRAIN, &tty.program);
     takeSize();
+    prepareSuddenEnd();
     forgetShown(tty.columns, tty.rows);
     tty.tooSmall = false;
     tty.noticeRows = tty.noticeColumns = 0;
@@ -228,11 +233,13 @@ void suspendTerminal() {
 void resumeTerminal() {
     tcsetattr(tty.fd, TCSADRAIN, &tty.program);
     takeSize();
+    prepareSuddenEnd();
     redrawAll();
 }
 
 void resizeTerminal() {
     takeSize();
+    prepareSuddenEnd();
     redrawAll();
 }
 
@@ -264,6 +271,7 @@ const ConsoleBackend* startTerminalBackend(StartColours colours) {
     // tmux repeats only a one-byte character, whatever TERM says.
     options.repeatAnyGlyph = std::getenv("TMUX") == nullptr;
     startPresenter(tty.info, options, tty.columns, tty.rows);
+    prepareSuddenEnd();
     tty.active = true;
     tty.gone = false;
     tty.utf8 = utf8;
