@@ -5,7 +5,7 @@ PREFIX ?= /usr/local
 FUZZ_RUNS ?= 10000000
 FUZZ_SMOKE_SECONDS ?= 20
 
-.PHONY: all test demo bench fuzz deps build clean
+.PHONY: all test demo bench fuzz deps build clean deb
 
 all: build
 
@@ -31,6 +31,10 @@ demo: build
 .PHONY: install
 install: build
 	cmake --install build/release --prefix $(PREFIX)
+
+# The Debian package, built from the tree with dpkg-buildpackage into build/deb.
+deb:
+	@scripts/deb.sh build/deb
 
 # Every fuzz target in turn for FUZZ_RUNS executions (clang, in build/fuzz).
 fuzz:
