@@ -1,5 +1,7 @@
 # Front door: `make demo` runs the menu on the demo data, `make test` builds
 # everything and runs every test. Both install what is missing first.
+# cmake --build runs make again below this one: no "Entering directory" lines.
+MAKEFLAGS += --no-print-directory
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 FUZZ_RUNS ?= 10000000

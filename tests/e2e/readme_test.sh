@@ -9,6 +9,11 @@ trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 cd "$SOURCE_DIR" || fail "no $SOURCE_DIR"
 
+# Every name ending in $$$ is quoted for the shell, but in the one example of
+# what not to type.
+unquoted=$(grep -v '(never ' README.md | sed "s/'[A-Z]*\.\\\$\\\$\\\$'//g" | grep -E '[A-Z]+\.\$\$\$')
+[[ -z "$unquoted" ]] || fail "README.md names a \$\$\$ file without quotes: $unquoted"
+
 # make demo, with q typed: the menu hands off "logout", which ends ravlo.
 out=$(printf 'q' | ASAN_OPTIONS=detect_leaks=0 scripts/demo.sh "$BIN_DIR")
 [[ "$out" == "ravlo: menu data from "*"commands go to the local shell."*"ravlo ended with status 0."*"  | logout<CR>"* ]] ||
