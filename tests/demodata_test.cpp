@@ -55,13 +55,14 @@ TEST(DemoDataTest, NoLineHoldsAnExcludedWord) {
     std::vector<std::string> words;
     ASSERT_TRUE(readPatterns(NAVMENU_SOURCE_DIR "/data/exclude-words.txt", words));
     ASSERT_FALSE(words.empty());
+    WordList list = wordList(words);
     for (const char* file : {"sample.txt", "PART1", "PART2", "GEN1", "GEN2"}) {
         std::ifstream in(kDemo / file, std::ios::binary);
         std::string line;
         int number = 0, found = 0;
         while (std::getline(in, line) && found < 10) {
             ++number;
-            std::string word = wordMatching(words, line);
+            std::string word = wordMatching(list, line);
             if (!word.empty()) {
                 ++found;
                 ADD_FAILURE() << file << ":" << number << ": \"" << word
@@ -85,7 +86,8 @@ TEST(DemoDataTest, TheWordListMatchesWholeWordsIgnoringCase) {
         {"alt.sex", "sex"},
         {"", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(wordMatching(words, c.text), c.word) << c.text;
+    WordList list = wordList(words);
+    for (const Case& c : cases) EXPECT_EQ(wordMatching(list, c.text), c.word) << c.text;
 }
 
 }  // namespace

@@ -287,9 +287,8 @@ void writeListing(std::string_view listing, const std::string& outdir,
 
 // Reads the list into the sections; returns the number of usable names of
 // every hierarchy, excluded ones too.
-int readList(std::istream& in, const std::vector<std::string>& patterns,
-             const std::vector<std::string>& words, std::vector<Group> (&sections)[kHierarchyCount],
-             Counts& counts) {
+int readList(std::istream& in, const std::vector<std::string>& patterns, const WordList& words,
+             std::vector<Group> (&sections)[kHierarchyCount], Counts& counts) {
     std::set<std::string> seen;
     int groups = 0;
     std::string raw;
@@ -375,6 +374,7 @@ int main(int argc, char** argv) {
             fail(std::string("cannot read ") + path + ": " + std::strerror(errno));
         }
     }
+    WordList wordPatterns = wordList(words);
     struct stat info;
     if (stat(outdir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
         fail("no such directory: " + outdir);
@@ -390,12 +390,12 @@ int main(int argc, char** argv) {
         if (!fetchNewsgroups(server, list, note, error)) fail(error);
         if (!note.empty()) std::printf("%s\n", note.c_str());
         std::istringstream in(list);
-        groups = readList(in, patterns, words, sections, counts);
+        groups = readList(in, patterns, wordPatterns, sections, counts);
         source = "the list of " + server.host;
     } else {
         std::ifstream in(inputPath, std::ios::binary);
         if (!in) fail(std::string("cannot read ") + inputPath + ": " + std::strerror(errno));
-        groups = readList(in, patterns, words, sections, counts);
+        groups = readList(in, patterns, wordPatterns, sections, counts);
         if (in.bad()) fail(std::string("cannot read ") + inputPath + ": " + std::strerror(errno));
         source = inputPath;
     }

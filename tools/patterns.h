@@ -45,23 +45,43 @@ inline bool readPatterns(const char* path, std::vector<std::string>& patterns) {
     return !in.bad();
 }
 
+// Word patterns by their first letter, so that a word is matched only
+// against the patterns that can match it: [0] to [25] those starting with a
+// to z, [26] those starting with '*'. Patterns are taken in lower case.
+struct WordList {
+    std::vector<std::string> starting[27];
+};
+
+inline WordList wordList(const std::vector<std::string>& patterns) {
+    WordList list;
+    for (std::string p : patterns) {
+        for (char& c : p) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c | 0x20) : c;
+        if (p[0] == '*') {
+            list.starting[26].push_back(p);
+        } else if (p[0] >= 'a' && p[0] <= 'z') {
+            list.starting[p[0] - 'a'].push_back(p);
+        }  // a pattern that starts with anything else matches no word
+    }
+    return list;
+}
+
 // The first word of `text` that one of the word patterns matches, in lower
 // case; empty when none does. A word is a run of the letters A to Z, compared
 // in lower case, so "alt.fan.Foo-bar" has the words alt, fan, foo and bar.
-inline std::string wordMatching(const std::vector<std::string>& patterns, std::string_view text) {
+inline std::string wordMatching(const WordList& list, std::string_view text) {
     std::string word;
+    auto matches = [&](const std::vector<std::string>& patterns) {
+        return std::any_of(patterns.begin(), patterns.end(),
+                           [&](const std::string& p) { return matchesPattern(p, word); });
+    };
     for (size_t i = 0; i <= text.size(); ++i) {
         char c = i < text.size() ? text[i] : ' ';
         if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
             word += static_cast<char>(c | 0x20);
             continue;
         }
-        if (!word.empty() && std::any_of(patterns.begin(), patterns.end(),
-                                         // The first letter rules out most patterns at once.
-                                         [&](const std::string& p) {
-                                             return (p[0] == '*' || p[0] == word[0]) &&
-                                                    matchesPattern(p, word);
-                                         })) {
+        if (!word.empty() &&
+            (matches(list.starting[word[0] - 'a']) || matches(list.starting[26]))) {
             return word;
         }
         word.clear();
