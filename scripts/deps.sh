@@ -49,7 +49,11 @@ case "${1:-base}" in
       "python3-pyftpdlib:/usr/lib/python3/dist-packages/pyftpdlib")
     ;;
   deb) need+=("${packaging[@]}") ;;
-  bench) need+=("libbenchmark-dev:/usr/include/benchmark/benchmark.h") ;;
+  bench)
+    need+=("libbenchmark-dev:/usr/include/benchmark/benchmark.h")
+    # The launcher's figures over ssh, against a private sshd.
+    need+=("openssh-server:/usr/sbin/sshd" "openssh-client:/usr/bin/ssh")
+    ;;
   fuzz)
     need+=("clang:/usr/bin/clang++")
     # No file to look for: a failed link test makes the runtime count as missing.
