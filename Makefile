@@ -21,7 +21,10 @@ build: deps
 test:
 	@scripts/deps.sh test
 	cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DNAVMENU_SANITIZE=ON -DNAVMENU_WERROR=ON
-	cmake --build build/test -j $(JOBS)
+	@# The fuzz targets build meanwhile: the test build alone leaves cores idle.
+	scripts/fuzz.sh --build-only & fuzz=$$!; \
+	  cmake --build build/test -j $(JOBS); built=$$?; \
+	  wait $$fuzz && [ $$built -eq 0 ]
 	cd build/test && ctest --output-on-failure -j $(JOBS)
 	scripts/fuzz.sh --seconds $(FUZZ_SMOKE_SECONDS)
 

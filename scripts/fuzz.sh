@@ -3,10 +3,11 @@
 # and UndefinedBehaviorSanitizer in build/fuzz, and runs them side by side, as
 # many at once as there are cores, printing how many inputs each ran.
 #
-#   scripts/fuzz.sh [--seconds N | --runs N] [TARGET...]
+#   scripts/fuzz.sh [--seconds N | --runs N | --build-only] [TARGET...]
 #
 # --seconds N runs each target for N seconds (default 20); --runs N for N
-# executions. TARGET is a file name of tests/fuzz without .cpp; default all.
+# executions; --build-only builds them and runs none. TARGET is a file name
+# of tests/fuzz without .cpp; default all.
 # The seeds in tests/fuzz/corpus/TARGET stay as they are: what a run finds
 # goes to build/fuzz/corpus/TARGET, a failing input to build/fuzz/artifacts/.
 # Any crash, hang (over 5 s for one input), leak or broken check fails the run.
@@ -14,12 +15,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 limit=(-max_total_time=20)
+build_only=0
 targets=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --seconds) limit=(-max_total_time="$2"); shift 2 ;;
     --runs)    limit=(-runs="$2"); shift 2 ;;
-    -h|--help) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --build-only) build_only=1; shift ;;
+    -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *)         targets+=("$1"); shift ;;
   esac
 done
@@ -42,6 +45,7 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DNAVMENU_FUZZ=ON -DNAVMENU_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" \
   --target "${targets[@]/#/fuzz_}" >/dev/null
+[ "$build_only" -eq 1 ] && exit 0
 
 # Runs one target; its output goes to its log, its exit status after it.
 run_target() {

@@ -274,9 +274,9 @@ void writeListing(std::string_view listing, const std::string& outdir,
     };
     for (int h = 0; h < kHierarchyCount; ++h) {
         if (kHierarchies[h].listing != listing) continue;
-        put("begin" + std::string(kHierarchies[h].name));
+        put(std::string(kSectionStart) + std::string(kHierarchies[h].name));
         for (const Group& g : sections[h]) put(g.line);
-        put("end.");
+        put(kSectionEnd);
         ++sectionCount;
         groupCount += static_cast<int>(sections[h].size());
     }
