@@ -230,6 +230,8 @@ TEST_F(BuildListingsTest, TakesOptionsAsEveryToolDoes) {
     EXPECT_EQ(run("--exclude=exclude -- -list out"), 0) << printed;
     EXPECT_EQ(readFile("out/GEN1"),
               crlf({"begincomp", "comp.x X", "end."}) + emptySections({"misc", "news"}));
+    EXPECT_EQ(run("--exclude=exclude -zq -- -list out"), 2);
+    EXPECT_EQ(printed, "buildlistings: unknown option -z (see buildlistings --help)\n");
     EXPECT_EQ(run("--help"), 0);
     EXPECT_EQ(printed.rfind(
                   "usage: buildlistings [--exclude FILE] [--exclude-words FILE] INPUT OUTDIR\n", 0),

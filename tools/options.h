@@ -45,10 +45,14 @@ inline int nextOption(const char* tool, int argc, char** argv, const char* short
     opterr = 0;
     int c = getopt_long(argc, argv, (std::string(":") + shorts).c_str(), options, nullptr);
     if (c != '?' && c != ':') return c;
-    // getopt_long has moved past the offending word.
+    // The offending word is the one before optind, unless getopt_long stopped
+    // inside a cluster of short options; optopt is the short option's letter,
+    // a long option's value, or 0 for an unknown long option.
     std::string word = argv[optind - 1];
-    bool isLong = word.rfind("--", 0) == 0;
-    std::string name = isLong ? word.substr(0, word.find('=')) : std::string("-") + char(optopt);
+    std::string name = word.substr(0, word.find('='));
+    bool isLong = name.rfind("--", 0) == 0 &&
+                  (optopt == 0 || optionName(options, optopt).rfind(name, 0) == 0);
+    if (!isLong) name = std::string("-") + static_cast<char>(optopt);
     if (c == ':') usageError(tool, "option " + name + " needs a value");
     if (isLong && optopt != 0) usageError(tool, "option " + name + " takes no value");
     usageError(tool, "unknown option " + name);
