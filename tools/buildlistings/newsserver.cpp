@@ -216,6 +216,34 @@ bool readBlock(Connection& c, const std::string& command, std::string& block, bo
     }
 }
 
+bool refused(const Connection& c, const std::string& what, const std::string& line,
+             std::string& error) {
+    error = c.name + " refused " + what + ": " + shown(line);
+    return false;
+}
+
+// The greeting, MODE READER and the list, on an open connection.
+bool converse(Connection& c, const ServerAddress& server, std::string& list, std::string& note,
+              std::string& error) {
+    int status;
+    std::string line;
+    bool loggedIn = false;
+    if (!readAnswer(c, "", status, line, error)) return false;
+    if (status != 200 && status != 201) return refused(c, "the connection", line, error);
+    // A server that serves only readers may not know MODE READER (a 5xx other
+    // than 502): that is no refusal.
+    if (!ask(c, server, "MODE READER", status, line, loggedIn, error)) return false;
+    if (status == 502) return refused(c, "to serve a reader", line, error);
+    if (!ask(c, server, "LIST NEWSGROUPS", status, line, loggedIn, error)) return false;
+    if (status == 215) return readBlock(c, "LIST NEWSGROUPS", list, false, error);
+    if (status < 500 || status == 502) return refused(c, "LIST NEWSGROUPS", line, error);
+    note =
+        c.name + " gives no descriptions (" + shown(line) + "): listing the names of LIST ACTIVE";
+    if (!ask(c, server, "LIST ACTIVE", status, line, loggedIn, error)) return false;
+    if (status != 215) return refused(c, "LIST ACTIVE", line, error);
+    return readBlock(c, "LIST ACTIVE", list, true, error);
+}
+
 }  // namespace
 
 bool parseServer(std::string_view text, ServerAddress& server) {
@@ -253,41 +281,9 @@ bool fetchNewsgroups(const ServerAddress& server, std::string& list, std::string
     c.name = (server.host.find(':') != std::string::npos ? "[" + server.host + "]" : server.host) +
              ":" + server.port;
     if (!connectTo(c, server, error)) return false;
-
-    int status;
-    std::string line;
-    bool loggedIn = false;
-    bool fetched = readAnswer(c, "", status, line, error);
-    if (fetched && status != 200 && status != 201) {
-        error = c.name + " refused the connection: " + shown(line);
-        fetched = false;
-    }
-    // A server that only serves readers may not know MODE READER (5xx but
-    // 502): that is no refusal.
-    fetched = fetched && ask(c, server, "MODE READER", status, line, loggedIn, error);
-    if (fetched && status == 502) {
-        error = c.name + " refused to serve a reader: " + shown(line);
-        fetched = false;
-    }
-    fetched = fetched && ask(c, server, "LIST NEWSGROUPS", status, line, loggedIn, error);
-    if (fetched && status == 215) {
-        fetched = readBlock(c, "LIST NEWSGROUPS", list, false, error);
-    } else if (fetched && status >= 500 && status != 502) {
-        note = c.name + " gives no descriptions (" + shown(line) +
-               "): listing the names of LIST ACTIVE";
-        fetched = ask(c, server, "LIST ACTIVE", status, line, loggedIn, error);
-        if (fetched && status == 215) {
-            fetched = readBlock(c, "LIST ACTIVE", list, true, error);
-        } else if (fetched) {
-            error = c.name + " refused LIST ACTIVE: " + shown(line);
-            fetched = false;
-        }
-    } else if (fetched) {
-        error = c.name + " refused LIST NEWSGROUPS: " + shown(line);
-        fetched = false;
-    }
+    bool fetched = converse(c, server, list, note, error);
     if (fetched) {
-        std::string ignored;
+        std::string line, ignored;
         if (sendLine(c, "QUIT", ignored)) readLine(c, line, "", ignored);
     }
     close(c.fd);
