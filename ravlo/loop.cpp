@@ -9,6 +9,7 @@
 
 #include "children.h"
 #include "console.h"
+#include "directory/grammar.h"
 #include "filebox.h"
 #include "ftplogin.h"
 #include "linefile.h"
@@ -18,10 +19,8 @@
 
 namespace {
 
-constexpr const char* kRoomFile = "CURROOM.$$$";
 constexpr const char* kCommandFile = "TEMPFILE.$$$";
 constexpr const char* kInfoFile = "YOURINFO.$$$";
-constexpr const char* kDirectoryFile = "sample.txt";
 
 LineFile file;
 RoomName rooms[kRoomsMax];
@@ -33,7 +32,7 @@ bool isFile(const char* name) {
 }
 
 void writeRoom(const RoomName& room) {
-    openWrite(file, kRoomFile);
+    openWrite(file, kRoomFileName);
     writeLine(file, room.name);
     closeFile(file);
 }
@@ -127,9 +126,9 @@ HandOff readHandOff() {
 }
 
 int currentRoom(const RoomName* list, int count) {
-    if (!isFile(kRoomFile)) return 0;
+    if (!isFile(kRoomFileName)) return 0;
     BoundedText<40> name;
-    openRead(file, kRoomFile);
+    openRead(file, kRoomFileName);
     readLine(file, name);
     closeFile(file);
     for (int i = 0; i < count; ++i)
@@ -138,7 +137,7 @@ int currentRoom(const RoomName* list, int count) {
 }
 
 void runLauncher(const Session& session, const Places& places) {
-    int count = isFile(kDirectoryFile) ? listRooms(kDirectoryFile, rooms, kRoomsMax) : 0;
+    int count = isFile(kDirectoryFileName) ? listRooms(kDirectoryFileName, rooms, kRoomsMax) : 0;
     if (count > kRoomsMax) count = kRoomsMax;
     int current = currentRoom(rooms, count);
     for (;;) {

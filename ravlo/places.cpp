@@ -11,12 +11,16 @@
 #include <cstring>
 #include <string_view>
 
+#include "directory/grammar.h"
+
 namespace {
 
 // The files navmenu and ravlo read; CURROOM.$$$ and TEMPFILE.$$$ are the
 // run directory's own and never linked.
-constexpr const char* kDataFiles[] = {"sample.txt", "PART1",      "PART2",       "GEN1",
-                                      "GEN2",       "READER.$$$", "YOURINFO.$$$"};
+constexpr const char* kDataFiles[] = {kDirectoryFileName,      kListingNames[0].data(),
+                                      kListingNames[1].data(), kListingNames[2].data(),
+                                      kListingNames[3].data(), kReaderFileName,
+                                      "YOURINFO.$$$"};
 
 template <int N>
 bool join(char (&out)[N], std::string_view dir, std::string_view name) {
@@ -50,7 +54,7 @@ bool findIn(const char* dir, const char* name, char (&path)[kPathMax]) {
 
 bool holdsData(const char* dir) {
     char path[kPathMax];
-    return findIn(dir, "sample.txt", path);
+    return findIn(dir, kDirectoryFileName, path);
 }
 
 // The directory ravlo's program file stands in.

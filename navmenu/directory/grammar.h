@@ -12,7 +12,7 @@
 #include "boundedtext.h"
 #include "directory/search.h"
 
-// ---- Fixed file names: read exactly, then ignoring case; never written ----
+// ---- Fixed file names: read exactly, then ignoring case; the menu writes none ----
 
 inline constexpr const char* kDirectoryFileName = "sample.txt";
 inline constexpr const char* kRoomFileName = "CURROOM.$$$";
@@ -57,7 +57,7 @@ inline bool isUseListStart(std::string_view line) { return containsText(line, kU
 inline constexpr std::string_view kUseListEnd = "end.";
 inline bool isUseListEnd(std::string_view line) { return containsText(line, kUseListEnd); }
 
-// The six service words, in the order the checker reports them.
+// The six service words; the department pane's colours follow this order.
 inline constexpr std::string_view kServiceWords[] = {"telnet", "gopher", "ftp",
                                                      "finger", "mail",   "lynx"};
 
