@@ -14,9 +14,10 @@
 // first "+++" standing in an entry line (inside a department's entries, before
 // its offers line, and not "+++" alone) ends only the menu's department list,
 // not the part. A "beginuse" after the part and before the next room opens the
-// room's use list, which runs to the first line that contains "end.". A
-// "beginuse" right after a candidate (no department line between) makes the
-// candidate a room header whose use list stands inside its part. Inside a
+// room's use list, which runs to the first line that contains "end.". Where
+// no room waits for its use list, a "beginuse" right after a candidate (no
+// department line between) makes the candidate a room header whose use list
+// stands inside its part. Inside a
 // part, after a use list that follows the room's department blocks, the last
 // candidate before a department line heads the next room: the room before it
 // lacks its "+++".
@@ -33,8 +34,11 @@
 // - A candidate between two department blocks (after an offers line) is free
 //   text, not a header: only a use list inside the part lets a line head the
 //   next room.
-// - A room's part without "+++" runs on to the end of the file, and the lines
-//   after it are never candidates.
+// - A "beginuse" after a room's "+++" belongs to that room while it has no
+//   use list, even with a candidate before it: that line is then free text,
+//   and the department lines after the use list head no room.
+// - A room's part without "+++" runs on to the end of the file: after its
+//   blocks, only a use list inside the part lets a later line head a room.
 #pragma once
 
 #include <string_view>
