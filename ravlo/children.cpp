@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/signalfd.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -144,6 +145,8 @@ pid_t startChild(const char* const argv[], const char* dir, const char* terminal
         if (foreground) giveTerminalTo(child);
     }
     if (child != 0) return child;
+    // Nothing ravlo started outlives it, even when it is killed outright.
+    prctl(PR_SET_PDEATHSIG, SIGHUP);
     if (terminal == nullptr) {
         setpgid(0, 0);
         if (foreground) giveTerminalTo(getpid());
@@ -186,7 +189,7 @@ ChildEnd waitChild(pid_t child) {
         poll(&watched, 1, -1);
         takeHeldSignals(child);
     }
-    if (foreground) giveTerminalTo(getpgrp());
+    if (foreground) takeTerminalBack();
     restoreTerminalModes();
     if (!end.exited && end.signal == SIGHUP && terminalHungUp()) endProgram(kStatusHangUp);
     return end;
@@ -201,6 +204,10 @@ ChildEnd runChild(const char* const argv[], const char* dir) {
         return end;
     }
     return waitChild(child);
+}
+
+void takeTerminalBack() {
+    if (terminalKnown && tcgetpgrp(STDIN_FILENO) != getpgrp()) giveTerminalTo(getpgrp());
 }
 
 void restoreTerminalModes() {

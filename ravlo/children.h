@@ -38,7 +38,9 @@ int heldSignalFd();
 int takeHeldSignals(pid_t child);
 
 // Starts argv[0] (looked up on PATH) in `dir` (nullptr: here) with the
-// signals the program had when ravlo started. With `terminal` (a pseudo-
+// signals the program had when ravlo started, in a process group of its own
+// in front on the terminal; it gets SIGHUP should ravlo die before it. With
+// `terminal` (a pseudo-
 // terminal's name, or /dev/null for a quiet child) the child gets a session
 // of its own on it, as its standard input, output and error. -1 when fork
 // fails.
@@ -53,6 +55,10 @@ ChildEnd runChild(const char* const argv[], const char* dir);
 
 // `text` as a C string for an argument list, cut to `size` - 1 characters.
 void copyArgument(std::string_view text, char* out, int size);
+
+// Puts ravlo's process group in front on the terminal again, after a child
+// that is still running had it.
+void takeTerminalBack();
 
 // Gives the terminal its modes as ravlo found them.
 void restoreTerminalModes();

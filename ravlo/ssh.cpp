@@ -1,10 +1,15 @@
-// The session over one OpenSSH connection: a master opened once (it may ask
-// for a password or passphrase on the user's terminal, then goes into the
-// background), shared by every command through its control socket in a
-// private directory, and closed with "ssh -O exit" on every way out.
-#include <fcntl.h>
+// The session over one OpenSSH connection: a master opened once, shared by
+// every command through its control socket in a private directory, and
+// closed with "ssh -O exit" on every way out. The master is ravlo's own
+// child: in front on the terminal while it connects (it may ask for a
+// password or passphrase), in the background after, and it dies with ravlo
+// however ravlo ends.
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,7 +28,7 @@ char controlPath[160];
 char controlOption[200];  // -o ControlPath=...
 char destination[256];
 char description[320];
-bool connected = false;
+pid_t master = -1;  // the master ssh, while it runs
 
 // "ssh -S socket -O operation destination", quietly; its exit status.
 int control(const char* operation) {
@@ -57,7 +62,6 @@ void commandArguments(const char* command, const char* (&argv)[12]) {
 Outcome judged(const ChildEnd& end, std::string_view line) {
     Outcome outcome = outcomeOf(end, line);
     if (end.exited && end.status == 255 && control("check") != 0) {
-        connected = false;
         outcome.ending = Ending::Lost;
         std::snprintf(outcome.reason, sizeof outcome.reason, "the connection to %.30s was lost.",
                       destination);
@@ -82,13 +86,51 @@ Outcome runSshFtp(std::string_view line, const FtpAnswers& answers) {
     return judged(runFtpLogin(argv, nullptr, answers), line);
 }
 
+// Waits up to `ms` for the master to end; true when it has (and is reaped).
+bool masterEnded(int ms) {
+    for (int waited = 0; master > 0; waited += 10) {
+        if (waitpid(master, nullptr, WNOHANG) != 0) {
+            master = -1;
+            break;
+        }
+        if (waited >= ms) return false;
+        usleep(10 * 1000);
+    }
+    return true;
+}
+
 void closeSsh() {
-    if (connected) control("exit");
-    connected = false;
+    if (master > 0) {
+        control("exit");
+        if (!masterEnded(2000)) {  // its socket gone, or it hangs: it goes all the same
+            kill(master, SIGTERM);
+            if (!masterEnded(2000)) kill(master, SIGKILL);
+            masterEnded(2000);
+        }
+    }
     if (controlDir[0] != '\0') {
         unlink(controlPath);
         rmdir(controlDir);
         controlDir[0] = '\0';
+    }
+}
+
+// Waits while the master connects: true once its control socket is there,
+// false when it ended first (refused, unknown host, no password, Ctrl-C).
+bool masterConnected(ChildEnd& end) {
+    for (;;) {
+        int status = 0;
+        if (waitpid(master, &status, WNOHANG) == master) {
+            master = -1;
+            end.exited = WIFEXITED(status);
+            end.status = end.exited ? WEXITSTATUS(status) : 0;
+            end.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+            return false;
+        }
+        struct stat info;
+        if (stat(controlPath, &info) == 0 && S_ISSOCK(info.st_mode)) return true;
+        pollfd watched = {heldSignalFd(), POLLIN, 0};
+        if (poll(&watched, 1, 10) > 0) takeHeldSignals(master);
     }
 }
 
@@ -131,13 +173,18 @@ const Session* openSshSession(const char* where, const char* const* options, int
                              static_cast<const char*>(controlOption), "-o", "ControlPersist=no"})
         argv[n++] = word;
     for (int i = 0; i < optionCount; ++i) argv[n++] = options[i];
-    for (const char* word : {"-o", "ServerAliveInterval=15", "-o", "ServerAliveCountMax=4", "-f",
+    for (const char* word : {"-o", "ServerAliveInterval=15", "-o", "ServerAliveCountMax=4", "-n",
                              "-N", "--", static_cast<const char*>(destination)})
         argv[n++] = word;
     argv[n] = nullptr;
-    ChildEnd end = runChild(argv, nullptr);
-    if (!end.exited || end.status != 0 || control("check") != 0) {
-        control("exit");  // a master that came up after all
+    ChildEnd end;
+    end.exited = true;
+    end.status = 255;
+    master = startChild(argv, nullptr);
+    bool up = master > 0 && masterConnected(end);
+    takeTerminalBack();  // the master stays in the background from now on
+    restoreTerminalModes();
+    if (!up || control("check") != 0) {
         closeSsh();
         std::snprintf(failure.reason, sizeof failure.reason,
                       "the ssh connection to %.60s could not be opened (%s %d).", destination,
@@ -145,7 +192,6 @@ const Session* openSshSession(const char* where, const char* const* options, int
                       end.exited ? end.status : end.signal);
         return nullptr;
     }
-    connected = true;
     std::snprintf(description, sizeof description, "%s over one shared ssh connection",
                   destination);
     return &kSsh;

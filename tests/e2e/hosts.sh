@@ -7,7 +7,8 @@
 #   host_recorder FILE      prints the path of a shell for commands: it appends
 #                           each command line it is given (its -c argument,
 #                           NUL-ended) to FILE, then runs it with /bin/sh
-#   host_start_sshd         sshd (as root) for a throwaway user key; every
+#   host_start_sshd [LINE...]  sshd for a throwaway user key (LINEs added to
+#                           its configuration); every
 #                           command it runs goes through a recorder into
 #                           $E2E_WORK/ssh.received. Sets SSH_PORT, SSHD_PID and
 #                           SSH_OPTIONS (what ravlo --ssh needs after the host)
@@ -18,8 +19,19 @@
 #   host_stop_ftp
 
 HOST_PIDS=()
+# Processes that name this script's scratch directory, other than the servers.
+host_users_of_work() {
+    local pid
+    for pid in $(pgrep -f -- "$E2E_WORK"); do
+        [[ " ${HOST_PIDS[*]} " == *" $pid "* ]] || echo "$pid"
+    done
+}
 host_cleanup() {
     local pid
+    # The panes first: what runs in them ends on the hang-up, and closes its
+    # ssh connection while its control socket is still there.
+    e2e_tmux kill-server 2>/dev/null
+    e2e_poll eval '[[ -z "$(host_users_of_work)" ]]'
     for pid in "${HOST_PIDS[@]}"; do kill "$pid" 2>/dev/null; done
     for pid in "${HOST_PIDS[@]}"; do
         for _ in 1 2 3 4 5 6 7 8 9 10; do
@@ -67,12 +79,15 @@ host_start_sshd() {
         "HostKey $dir/host_key" \
         "AuthorizedKeysFile $dir/authorized_keys" \
         "PermitRootLogin prohibit-password" \
-        "PasswordAuthentication no" \
         "KbdInteractiveAuthentication no" \
         "UsePAM no" \
         "StrictModes no" \
         "PidFile $dir/sshd.pid" \
-        "ForceCommand $recorder -c \"\$SSH_ORIGINAL_COMMAND\"" >"$dir/sshd_config"
+        "SetEnv SHLVL=1" \
+        "ForceCommand $recorder -c \"\$SSH_ORIGINAL_COMMAND\"" "$@" >"$dir/sshd_config"
+    # (SHLVL: bash, the account's shell, reads ~/.bashrc for a command from
+    # sshd only at the top level; the machine's own start-up files are not
+    # what the tests are about, and may be slow.)
     /usr/sbin/sshd -D -e -f "$dir/sshd_config" 2>"$dir/sshd.log" &
     SSHD_PID=$!
     HOST_PIDS+=("$SSHD_PID")

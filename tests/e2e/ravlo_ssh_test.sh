@@ -12,7 +12,8 @@ source "$(dirname "$0")/hosts.sh"
 ravlo="$BIN_DIR/ravlo"
 [[ -x "$ravlo" ]] || fail "no $ravlo"
 export ASAN_OPTIONS=detect_leaks=0
-host_start_sshd
+# Passwords too: a client without the key is asked for one.
+host_start_sshd "PasswordAuthentication yes"
 host_start_ftp
 received="$E2E_WORK/ssh.received"
 user=$(id -un)
@@ -139,5 +140,13 @@ for row in "${cases[@]}"; do
     expect_closed "$name" 1
     [[ ! -e "$E2E_WORK/$name.d/TEMPFILE.\$\$\$" ]] || fail "$what: navmenu ran without a connection"
 done
+
+# ssh asking for a password: Ctrl-C there ends ravlo as a refusal does.
+start password "$user"@127.0.0.1 -F /dev/null -p "$SSH_PORT" -o PubkeyAuthentication=no \
+    -o PreferredAuthentications=password -o "UserKnownHostsFile=$E2E_WORK/sshd/known_hosts"
+e2e_wait_screen password "password:"
+e2e_keys password C-c
+e2e_wait_screen password "ravlo: the ssh connection to $user@127.0.0.1 could not be opened"
+expect_closed password 1
 
 echo "ravlo ssh e2e: all checks passed"

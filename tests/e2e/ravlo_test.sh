@@ -205,6 +205,47 @@ e2e_wait_screen login-nested "still the shell: local"
 e2e_keys login-nested 'exit 3' Enter
 e2e_expect_status login-nested 3
 
+# --- what navmenu hands off, when it is odd; navmenu missing --------------------
+
+# A stand-in for navmenu beside a copy of ravlo: each run hands off the next
+# odd case, the last "logout".
+odd="$E2E_WORK/odd"
+mkdir -p "$odd"
+cp "$ravlo" "$odd/ravlo"
+printf '%s\n' '#!/bin/sh' 'n=$(($(cat runs 2>/dev/null || echo 0) + 1)); echo $n >runs' \
+    'case $n in' \
+    '1) ;;' \
+    "2) printf '\\r\\n' >'TEMPFILE.\$\$\$' ;;" \
+    "3) printf 'echo one\\necho two\\r\\n' >'TEMPFILE.\$\$\$' ;;" \
+    "4) printf '%0300d\\r\\n' 0 >'TEMPFILE.\$\$\$' ;;" \
+    "5) echo 'Runtime error 002 at openRead READER.\$\$\$.'; exit 2 ;;" \
+    "*) printf 'logout\\r\\n' >'TEMPFILE.\$\$\$' ;;" \
+    'esac' >"$odd/navmenu"
+chmod +x "$odd/navmenu"
+data_for odd
+: >"$received"
+e2e_run odd "$E2E_WORK/odd.d" env SHELL="$recorder" "$odd/ravlo" --local
+# (The third run's "echo one" ends well: no line, the fourth run follows.)
+for said in "navmenu handed off no command (no TEMPFILE.\$\$\$). Press a key." \
+    "the command line is empty; nothing ran. Press a key." \
+    "command line over 255 characters; nothing ran. Press a key." \
+    "navmenu ended with run-time error 2 (see above). Press a key."; do
+    e2e_wait_screen odd "ravlo: $said"
+    e2e_keys odd Enter
+done
+e2e_expect_status odd 0
+e2e_expect_tty_restored odd
+expect_received 'echo one\0'
+e2e_screen odd | grep -q '^one' || fail "the command's first line did not run"
+! e2e_screen odd | grep -q '^two' || fail "what followed the command's line end ran"
+
+rm "$odd/navmenu"
+data_for missing
+e2e_run missing "$E2E_WORK/missing.d" env PATH=/usr/bin:/bin "$odd/ravlo" --local
+e2e_wait_screen missing "ravlo: navmenu was found neither beside ravlo nor on PATH"
+e2e_expect_status missing 1
+e2e_expect_tty_restored missing
+
 # --- Ctrl-C, SIGTERM and SIGHUP in every state ---------------------------------
 
 # In navmenu: it says how navmenu ended; a key goes on, Ctrl-C there ends ravlo.
