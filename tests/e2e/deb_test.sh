@@ -44,6 +44,12 @@ for program in "${programs[@]}"; do
 done
 [[ ! -e "$root/usr/bin/setup" ]] || fail "the package puts a program called setup on PATH"
 
+# Every program on PATH, links included, has its page (RAVLO is ravlo's).
+for program in "$root"/usr/bin/*; do
+    page="$root/usr/share/man/man1/$(basename "$program").1.gz"
+    [[ -e "$page" ]] || fail "/usr/bin/$(basename "$program") has no page in /usr/share/man/man1"
+done
+
 # Every man page, compressed as Debian wants, with the text of the tree.
 for page in "$SOURCE_DIR"/man/*.[15]; do
     installed="/usr/share/man/man${page##*.}/$(basename "$page").gz"
