@@ -72,16 +72,24 @@ if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
   echo "installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
-  if ! apt-get install -y -qq "${missing[@]}" >/dev/null; then
+  log=$(mktemp)
+  if ! apt-get install -y -qq "${missing[@]}" >"$log" 2>&1; then
     # inn2's configuration step stops when the host name has no domain; with
     # one set in its inn.conf the step goes through.
     conf=/etc/news/inn.conf
-    [ -f "$conf" ] && ! grep -qE '^domain:[[:space:]]*[^[:space:]]' "$conf" || exit 1
+    if [ ! -f "$conf" ] || grep -qE '^domain:[[:space:]]*[^[:space:]]' "$conf"; then
+      cat "$log" >&2
+      rm -f "$log"
+      exit 1
+    fi
     echo "inn2: the host name has no domain; setting domain: localdomain in $conf"
     sed -i '/^domain:/d' "$conf"
     echo 'domain: localdomain' >>"$conf"
     dpkg --configure -a >/dev/null
+    # What the failed step left unpacked or not yet installed.
+    apt-get install -y -qq "${missing[@]}" >/dev/null
   fi
+  rm -f "$log"
 else
   echo "missing system packages: ${missing[*]}" >&2
   echo "install them (for example: sudo apt-get install ${missing[*]}) and run make again" >&2
