@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #if defined(__x86_64__)
@@ -39,21 +38,24 @@ auto retrying(Call call) {
     }
 }
 
-// Calls visit(name) for each entry of the current directory, read straight
-// into a fixed buffer: opendir would allocate.
+// Calls visit(name) for each entry of the current directory. One directory
+// stream serves every call (rewound, which also brings it up to date), so
+// that only the first call allocates; it is opened again when the current
+// directory has changed.
 template <typename Visit>
 void forEachEntry(Visit visit) {
-    int dir = retrying([] { return open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-    if (dir < 0) return;
-    alignas(dirent64) static char entries[8192];
-    for (long got; (got = syscall(SYS_getdents64, dir, entries, sizeof entries)) > 0;) {
-        for (long at = 0; at < got;) {
-            const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
-            visit(entry->d_name);
-            at += entry->d_reclen;
-        }
+    static DIR* current = nullptr;
+    struct stat here, held;
+    if (stat(".", &here) != 0) return;
+    if (current != nullptr && (fstat(dirfd(current), &held) != 0 || held.st_dev != here.st_dev ||
+                               held.st_ino != here.st_ino)) {
+        closedir(current);
+        current = nullptr;
     }
-    close(dir);
+    if (current == nullptr) current = opendir(".");
+    if (current == nullptr) return;
+    rewinddir(current);
+    while (const dirent* entry = readdir(current)) visit(entry->d_name);
 }
 
 }  // namespace
