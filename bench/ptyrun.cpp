@@ -47,6 +47,7 @@ void launchOnPty(PtyProgram& program, const Launch& launch) {
         unsetenv("LC_CTYPE");
         unsetenv("COLUMNS");
         unsetenv("LINES");
+        unsetenv("TMUX");  // the menu would not repeat multi-byte glyphs
         setenv("TERM", "xterm-256color", 1);
         setenv("LANG", "C.UTF-8", 1);
         for (const std::string& pair : launch.setEnv) putenv(const_cast<char*>(pair.c_str()));

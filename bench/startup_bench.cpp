@@ -105,8 +105,8 @@ int main(int argc, char** argv) {
     row("navmenu (demo data)", menuFrame, menuFirst, menuBytes);
     row("minimal_curses (reference)", referenceFrame, referenceFirst, referenceBytes);
     double ratio = menuMedian / referenceMedian;
-    std::printf("\nratio of medians navmenu / reference: %.2f. Goal <= 1.50: %s.\n", ratio,
-                ratio <= 1.5 ? "met" : "NOT met");
+    std::printf("\nratio of medians navmenu / reference: %.2f. Goal <= 1.30: %s.\n", ratio,
+                ratio <= 1.3 ? "met" : "NOT met");
     if (failed) std::printf("SOME RUNS DID NOT SETTLE: the figures are not trustworthy.\n");
     return failed ? 1 : 0;
 }

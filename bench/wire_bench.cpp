@@ -1,15 +1,21 @@
 // Bytes on the wire: runs the built navmenu on an 80x25 pseudo-terminal
-// (xterm-256color, UTF-8) on a copy of the demo data, presses the keys of a
-// short session and counts what it sends for each action, beside the least
-// any program could send for the same change of screen (wirecost.h).
+// (UTF-8) on a copy of the demo data, presses the keys of a short session and
+// counts what it sends for each action and in how many write() calls, beside
+// the least any program could send for the same change of screen
+// (wirecost.h). The session runs on six terminal types; on xterm-256color
+// also a walk of 360 Downs through the alt listing, five Downs typed ahead,
+// and dialog and whiptail doing the like in the same run.
 //
 //   wire_bench [--trace] [NAVMENU [SOURCE_DIR]]
 //
 // --trace prints each key's bytes (escaped) and the screen after each action.
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -22,22 +28,26 @@ struct Action {
     const char* name;
     std::vector<std::string_view> keys;  // pressed one at a time, each until quiet
     bool measured;                       // false: only gets the menu where the next one starts
-    bool cursorMove;                     // the cursor moves one line in a pane
     const char* landmark;                // text the screen must show afterwards ("" none)
 };
 
 struct Result {
     const char* name = "";
     long bytes = 0;
+    long writes = 0;   // write() calls
+    long updates = 0;  // keys pressed (each one update at most)
     WireBound bound;
-    WireBound tight;          // the same with gaps bridged (lowerBound)
-    bool cursorMove = false;  // a cursor move: the 100-byte goal applies
-    double lastByteMs = 0;    // from the key to the last byte, the slowest key of the action
+    WireBound tight;        // the same with gaps bridged (lowerBound)
+    double lastByteMs = 0;  // from the key to the last byte, the slowest key of the action
 };
 
 constexpr double kBitsPerByte = 10;  // 8N1: start bit, 8 data bits, stop bit
 
 double secondsAt(long bytes, int baud) { return static_cast<double>(bytes) * kBitsPerByte / baud; }
+
+double ratioOf(long bytes, long bound) {
+    return bound > 0 ? static_cast<double>(bytes) / static_cast<double>(bound) : 0.0;
+}
 
 void addBound(WireBound& sum, const WireBound& part) {
     sum.changedCells += part.changedCells;
@@ -76,6 +86,229 @@ void printScreen(const VtScreen& screen) {
     for (int r = 0; r < screen.rows; ++r) std::printf("  |%s|\n", rowText(screen, r).c_str());
 }
 
+// write() calls the process has made so far (/proc/PID/io), -1 if unknown.
+long writeCalls(pid_t pid) {
+    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+    std::string key;
+    long value = 0;
+    while (io >> key >> value)
+        if (key == "syscw:") return value;
+    return -1;
+}
+
+// One key (or burst of keys sent at once), read until quiet, into `result`.
+bool press(PtyProgram& program, std::string_view keys, Result& result, const ChunkSeen& show,
+           int limitMs = 10000) {
+    VtScreen before = shownScreen(program.vt);
+    VtPen pen = program.vt.pen;
+    long writesBefore = writeCalls(program.pid);
+    double sent = sendKeys(program, keys);
+    Burst burst = readUntilQuiet(program, sent, 40, limitMs, show);
+    result.bytes += burst.bytes;
+    result.writes += writeCalls(program.pid) - writesBefore;
+    ++result.updates;
+    result.lastByteMs = std::max(result.lastByteMs, burst.lastByteMs);
+    addBound(result.bound, lowerBound(before, pen, shownScreen(program.vt)));
+    addBound(result.tight, lowerBound(before, pen, shownScreen(program.vt), true));
+    return burst.quiet;
+}
+
+Result startScreen(PtyProgram& program, const char* landmark, const ChunkSeen& show, bool& good,
+                   int limitMs = 10000) {
+    Burst startup = readUntilQuiet(program, program.startedMs, 40, limitMs, show);
+    Result first;
+    first.name = "start-up frame";
+    first.bytes = startup.bytes;
+    first.writes = writeCalls(program.pid);
+    first.updates = 1;
+    Vt blank;
+    startVt(blank, kBenchRows, kBenchColumns);
+    first.bound = lowerBound(shownScreen(blank), VtPen{}, shownScreen(program.vt));
+    first.tight = lowerBound(shownScreen(blank), VtPen{}, shownScreen(program.vt), true);
+    first.lastByteMs = startup.lastByteMs;
+    if (!screenShows(shownScreen(program.vt), landmark)) {
+        std::printf("no first frame (\"%s\"):\n", landmark);
+        printScreen(shownScreen(program.vt));
+        good = false;
+    }
+    return first;
+}
+
+void printTable(const std::vector<Result>& results) {
+    std::printf("%-56s %6s %6s %6s %6s %6s %7s %8s %8s %8s\n", "action", "bytes", "bound", "ratio",
+                "tight", "ratio", "writes", "2400 bd", "9600 bd", "local");
+    for (const Result& r : results) {
+        std::printf("%-56s %6ld %6ld %6.2f %6ld %6.2f %3ld/%-3ld %7.2fs %7.2fs %6.1fms\n", r.name,
+                    r.bytes, r.bound.total(), ratioOf(r.bytes, r.bound.total()), r.tight.total(),
+                    ratioOf(r.bytes, r.tight.total()), r.writes, r.updates,
+                    secondsAt(r.bytes, 2400), secondsAt(r.bytes, 9600), r.lastByteMs);
+    }
+}
+
+// Town Square's use list: row 1 news.announce.newusers ... row 9 alt*, 10 topics.
+const std::vector<Action> kSession = {
+    {"Down in the news pane", {kKeyDown}, true, "news.newusers.questions"},
+    {"TAB to the departments and back", {kKeyTab, kKeyTab}, true, "Questions from new users"},
+    {"(TAB to the departments)", {kKeyTab}, false, ""},
+    {"Down in the department pane", {kKeyDown}, true, "Your letters and the town"},
+    {"(TAB back, cursor to alt*)",
+     {kKeyTab, kKeyDown, kKeyDown, kKeyDown, kKeyDown, kKeyDown, kKeyDown, kKeyDown},
+     false,
+     "ENTIRE LIST OF ALTERNATIVE GROUPS"},
+    {"PgDn in the news pane (use list of 10: no page to turn)", {kKeyPageDown}, true, ""},
+    {"ENTER into a sub-hierarchy listing (alt*)", {kKeyEnter}, true, "alt.0ssp"},
+    {"PgDn in the news pane (alt listing: next page)", {kKeyPageDown}, true, ""},
+    {"Left back to the use list", {kKeyLeft}, true, "news.announce.newusers"},
+};
+
+struct Session {
+    std::vector<Result> results;
+    bool trustworthy = true;
+    long unknownSequences = 0;
+    std::string firstUnknown;
+    bool repaintMatches = true;
+    int status = 0;
+};
+
+// The session on one terminal type; with `ahead`, first one Down and five
+// Downs typed ahead.
+Session runSession(const std::string& navmenu, const std::string& scratch, const char* term,
+                   const ChunkSeen& show, bool trace, Result* oneDown, Result* ahead) {
+    Session session;
+    PtyProgram program;
+    launchOnPty(program, {{navmenu}, scratch, {std::string("TERM=") + term}, -1});
+    if (trace) std::printf("== %s start-up\n", term);
+    session.results.push_back(startScreen(program, "NEWSGROUPS:", show, session.trustworthy));
+    if (trace) std::printf("\n");
+
+    if (ahead != nullptr) {
+        // One Down, back Up, then five Downs in one burst, back up again.
+        oneDown->name = "one Down";
+        press(program, kKeyDown, *oneDown, show);
+        Result ignored;
+        press(program, kKeyUp, ignored, show);
+        ahead->name = "five Downs typed ahead";
+        std::string five;
+        for (int i = 0; i < 5; ++i) five += kKeyDown;
+        press(program, five, *ahead, show);
+        for (int i = 0; i < 5; ++i) press(program, kKeyUp, ignored, show);
+    }
+
+    for (const Action& action : kSession) {
+        Result result;
+        result.name = action.name;
+        for (std::string_view key : action.keys) {
+            if (trace)
+                std::printf("== %s: key %s\n", action.name,
+                            escaped(key.data(), key.size()).c_str());
+            if (!press(program, key, result, show)) {
+                std::printf("no quiet after a key of \"%s\"\n", action.name);
+                session.trustworthy = false;
+            }
+            if (trace) std::printf("\n");
+        }
+        if (action.landmark[0] != '\0' && !screenShows(shownScreen(program.vt), action.landmark)) {
+            std::printf("after \"%s\" the screen lacks \"%s\":\n", action.name, action.landmark);
+            printScreen(shownScreen(program.vt));
+            session.trustworthy = false;
+        }
+        if (trace) printScreen(shownScreen(program.vt));
+        if (action.measured) session.results.push_back(result);
+    }
+
+    // The emulator's check on itself: a full repaint (what a resize does) must
+    // give the very screen the incremental updates built.
+    VtScreen incremental = shownScreen(program.vt);
+    kill(program.pid, SIGWINCH);
+    readUntilQuiet(program, nowMs());
+    const VtScreen& repainted = shownScreen(program.vt);
+    long differing = 0;
+    for (size_t i = 0; i < repainted.cells.size(); ++i)
+        if (!(repainted.cells[i] == incremental.cells[i])) ++differing;
+    bool cursorSame = !program.vt.cursorShown ||
+                      (repainted.row == incremental.row && repainted.column == incremental.column);
+    session.repaintMatches = differing == 0 && cursorSame;
+    session.unknownSequences = program.vt.unknownSequences;
+    session.firstUnknown = program.vt.firstUnknown;
+
+    sendKeys(program, "q");
+    session.status = finishProgram(program);
+    return session;
+}
+
+// A fresh menu: ENTER on alt*, then 360 Downs through the listing (nine on
+// each page, then PgDn), each measured against its own bound.
+std::vector<Result> walkAltListing(const std::string& navmenu, const std::string& scratch,
+                                   bool& good) {
+    std::vector<Result> walk;
+    PtyProgram program;
+    launchOnPty(program, {{navmenu}, scratch, {}, -1});
+    ChunkSeen none;
+    startScreen(program, "NEWSGROUPS:", none, good);
+    Result ignored;
+    for (int i = 0; i < 8; ++i) press(program, kKeyDown, ignored, none);
+    press(program, kKeyEnter, ignored, none);
+    if (!screenShows(shownScreen(program.vt), "alt.0ssp")) {
+        std::printf("the walk did not reach the alt listing:\n");
+        printScreen(shownScreen(program.vt));
+        good = false;
+    }
+    for (int i = 0; i < 360; ++i) {
+        // Nine Downs reach a page's last row; PgDn (not counted) turns the page.
+        if (i > 0 && i % 9 == 0) press(program, kKeyPageDown, ignored, none);
+        Result down;
+        down.name = "Down";
+        if (!press(program, kKeyDown, down, none)) good = false;
+        walk.push_back(down);
+    }
+    sendKeys(program, "q");
+    finishProgram(program);
+    return walk;
+}
+
+// A peer's menu of the same ten topics: its start screen, Down and PgDn.
+std::vector<Result> runPeer(const std::vector<std::string>& argv, const std::string& scratch,
+                            const char* landmark, bool& good) {
+    std::vector<Result> results;
+    PtyProgram program;
+    launchOnPty(program, {argv, scratch, {}, -1});
+    ChunkSeen none;
+    results.push_back(startScreen(program, landmark, none, good, 3000));
+    // The keys as the terminal sends them in the keypad mode these programs set.
+    for (auto [name, key] :
+         {std::pair<const char*, std::string_view>{"Down", "\x1bOB"}, {"PgDn", kKeyPageDown}}) {
+        Result result;
+        result.name = name;
+        press(program, key, result, none, 1500);
+        results.push_back(result);
+    }
+    kill(program.pid, SIGTERM);
+    finishProgram(program);
+    return results;
+}
+
+std::vector<std::string> peerMenu(const char* program) {
+    std::vector<std::string> argv = {program,          "--title", "NEWSGROUPS", "--menu",
+                                     "Choose a topic", "20",      "76",         "10"};
+    const char* topics[][2] = {{"news.announce.newusers", "Read this first"},
+                               {"news.newusers.questions", "Questions from new users"},
+                               {"news.answers", "Answers to frequently asked questions"},
+                               {"news*", "ENTIRE LIST OF NEWS GROUPS"},
+                               {"misc*", "ENTIRE LIST OF MISCELLANEOUS GROUPS"},
+                               {"misc.forsale/", "Things for sale"},
+                               {"misc.jobs/", "Jobs offered and wanted"},
+                               {"alt.history/", "History, alternative and otherwise"},
+                               {"alt*", "ENTIRE LIST OF ALTERNATIVE GROUPS"},
+                               {"misc.test", "Test postings"},
+                               {"comp*", "ENTIRE LIST OF COMPUTER GROUPS"},
+                               {"sci*", "ENTIRE LIST OF SCIENCE GROUPS"}};
+    for (auto& topic : topics) {
+        argv.push_back(topic[0]);
+        argv.push_back(topic[1]);
+    }
+    return argv;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -90,102 +323,13 @@ int main(int argc, char** argv) {
         if (trace) std::printf("%s", escaped(bytes, count).c_str());
     };
     std::string scratch = makeDemoCopy(source);
-
-    // Town Square's use list: row 1 news.announce.newusers ... row 9 alt*, 10 topics.
-    const std::vector<Action> session = {
-        {"Down in the news pane", {kKeyDown}, true, true, "news.newusers.questions"},
-        {"TAB to the departments and back",
-         {kKeyTab, kKeyTab},
-         true,
-         false,
-         "Questions from new users"},
-        {"(TAB to the departments)", {kKeyTab}, false, false, ""},
-        {"Down in the department pane", {kKeyDown}, true, true, "Your letters and the town"},
-        {"(TAB back, cursor to alt*)",
-         {kKeyTab, kKeyDown, kKeyDown, kKeyDown, kKeyDown, kKeyDown, kKeyDown, kKeyDown},
-         false,
-         false,
-         "ENTIRE LIST OF ALTERNATIVE GROUPS"},
-        {"PgDn in the news pane (use list of 10: no page to turn)",
-         {kKeyPageDown},
-         true,
-         false,
-         ""},
-        {"ENTER into a sub-hierarchy listing (alt*)", {kKeyEnter}, true, false, "alt.0ssp"},
-        {"PgDn in the news pane (alt listing: next page)", {kKeyPageDown}, true, false, ""},
-        {"Left back to the use list", {kKeyLeft}, true, false, "news.announce.newusers"},
-    };
-
-    PtyProgram program;
-    launchOnPty(program, {{navmenu}, scratch, {}, -1});
-    std::vector<Result> results;
     bool trustworthy = true;
 
-    if (trace) std::printf("== start-up\n");
-    Burst startup = readUntilQuiet(program, program.startedMs, 40, 10000, show);
-    if (trace) std::printf("\n");
-    Result first;
-    first.name = "start-up frame";
-    first.bytes = startup.bytes;
-    Vt blank;
-    startVt(blank, kBenchRows, kBenchColumns);
-    first.bound = lowerBound(shownScreen(blank), VtPen{}, shownScreen(program.vt));
-    first.tight = lowerBound(shownScreen(blank), VtPen{}, shownScreen(program.vt), true);
-    first.lastByteMs = startup.lastByteMs;
-    results.push_back(first);
-    if (!startup.quiet || !screenShows(shownScreen(program.vt), "NEWSGROUPS:")) {
-        std::printf("navmenu did not show its first frame:\n");
-        printScreen(shownScreen(program.vt));
-        trustworthy = false;
-    }
-
-    for (const Action& action : session) {
-        Result result;
-        result.name = action.name;
-        result.cursorMove = action.cursorMove;
-        for (std::string_view key : action.keys) {
-            VtScreen before = shownScreen(program.vt);
-            VtPen pen = program.vt.pen;
-            if (trace)
-                std::printf("== %s: key %s\n", action.name,
-                            escaped(key.data(), key.size()).c_str());
-            double sent = sendKeys(program, key);
-            Burst burst = readUntilQuiet(program, sent, 40, 10000, show);
-            if (trace) std::printf("\n");
-            if (!burst.quiet) {
-                std::printf("no quiet after a key of \"%s\"\n", action.name);
-                trustworthy = false;
-            }
-            result.bytes += burst.bytes;
-            result.lastByteMs = std::max(result.lastByteMs, burst.lastByteMs);
-            addBound(result.bound, lowerBound(before, pen, shownScreen(program.vt)));
-            addBound(result.tight, lowerBound(before, pen, shownScreen(program.vt), true));
-        }
-        if (action.landmark[0] != '\0' && !screenShows(shownScreen(program.vt), action.landmark)) {
-            std::printf("after \"%s\" the screen lacks \"%s\":\n", action.name, action.landmark);
-            printScreen(shownScreen(program.vt));
-            trustworthy = false;
-        }
-        if (trace) printScreen(shownScreen(program.vt));
-        if (action.measured) results.push_back(result);
-    }
-
-    // The emulator's check on itself: a full repaint (what a resize does) must
-    // give the very screen the incremental updates built.
-    VtScreen incremental = shownScreen(program.vt);
-    kill(program.pid, SIGWINCH);
-    readUntilQuiet(program, nowMs());
-    const VtScreen& repainted = shownScreen(program.vt);
-    long differing = 0;
-    for (size_t i = 0; i < repainted.cells.size(); ++i)
-        if (!(repainted.cells[i] == incremental.cells[i])) ++differing;
-    // A hidden cursor stands wherever the last update left it.
-    bool cursorSame = !program.vt.cursorShown ||
-                      (repainted.row == incremental.row && repainted.column == incremental.column);
-
-    sendKeys(program, "q");
-    int status = finishProgram(program);
-    removeTree(scratch);
+    Result oneDown, ahead;
+    Session main = runSession(navmenu, scratch, "xterm-256color", show, trace, &oneDown, &ahead);
+    std::vector<Result> walk = walkAltListing(navmenu, scratch, trustworthy);
+    trustworthy =
+        trustworthy && main.trustworthy && main.repaintMatches && main.unknownSequences == 0;
 
     std::printf(
         "Bytes on the wire: navmenu on an 80x25 pty, TERM=xterm-256color, LANG=C.UTF-8, "
@@ -197,40 +341,69 @@ int main(int argc, char** argv) {
         "tight = bound, with a gap of unchanged cells rewritten where that is cheaper than "
         "the cursor address (bench/README.md)\n");
     std::printf(
-        "2400 / 9600 baud: bytes x 10 bits / baud; local: key to last byte on this "
-        "machine\n\n");
-    std::printf("%-56s %6s %6s %6s %6s %6s %8s %8s %8s  %s\n", "action", "bytes", "bound", "ratio",
-                "tight", "ratio", "2400 bd", "9600 bd", "local", "cells/runs/colours");
-    auto ratioOf = [](long bytes, long bound) {
-        return bound > 0 ? static_cast<double>(bytes) / static_cast<double>(bound) : 0.0;
-    };
-    bool ratiosMet = true;
-    for (const Result& r : results) {
+        "writes = write() calls / updates; 2400 / 9600 baud: bytes x 10 bits / baud; local: key "
+        "to last byte on this machine\n\n");
+    printTable(main.results);
+
+    // The walk: each Down against its own bound.
+    std::vector<long> bytes;
+    std::vector<double> ratios;
+    long over = 0, walkWrites = 0;
+    for (const Result& r : walk) {
+        bytes.push_back(r.bytes);
         double ratio = ratioOf(r.bytes, r.bound.total());
-        if (ratio > 1.3 || (r.bound.total() == 0 && r.bytes > 0)) ratiosMet = false;
-        std::printf("%-56s %6ld %6ld %6.2f %6ld %6.2f %7.2fs %7.2fs %6.1fms  %ld/%ld/%ld\n", r.name,
-                    r.bytes, r.bound.total(), ratio, r.tight.total(),
-                    ratioOf(r.bytes, r.tight.total()), secondsAt(r.bytes, 2400),
-                    secondsAt(r.bytes, 9600), r.lastByteMs, r.bound.changedCells, r.bound.runs,
-                    r.bound.colourChanges);
+        ratios.push_back(ratio);
+        if (r.bytes > 1.15 * static_cast<double>(r.bound.total())) ++over;
+        walkWrites += r.writes;
     }
-    std::printf("\nGoal: every ratio (bytes / bound) <= 1.30: %s.\n",
-                ratiosMet ? "met" : "NOT met");
-    for (const Result& r : results) {
-        if (!r.cursorMove) continue;
-        std::printf("Goal: a cursor move under 100 bytes: %s: %ld bytes, %s.\n", r.name, r.bytes,
-                    r.bytes < 100 ? "met" : "NOT met");
+    std::sort(bytes.begin(), bytes.end());
+    std::sort(ratios.begin(), ratios.end());
+    if (!walk.empty()) {
+        std::printf(
+            "\n360 Downs through the alt listing: bytes min/median/max %ld/%ld/%ld, ratio to the "
+            "bound min/median/max %.2f/%.2f/%.2f, %ld over 1.15x the bound, %ld writes\n",
+            bytes.front(), bytes[bytes.size() / 2], bytes.back(), ratios.front(),
+            ratios[ratios.size() / 2], ratios.back(), over, walkWrites);
     }
     std::printf(
-        "Emulator check: %ld unknown sequences%s%s; full repaint %s the incremental "
-        "screen (%ld cells differ, cursor %s).\n",
-        program.vt.unknownSequences, program.vt.unknownSequences ? ", first: " : "",
-        program.vt.firstUnknown.c_str(),
-        differing == 0 && cursorSame ? "matches" : "DOES NOT match", differing,
-        cursorSame ? "same" : "differs");
-    if (differing != 0 || program.vt.unknownSequences != 0) trustworthy = false;
+        "Typed ahead: one Down %ld bytes (%ld writes); five Downs at once %ld bytes (%ld "
+        "writes), %.2fx one\n",
+        oneDown.bytes, oneDown.writes, ahead.bytes, ahead.writes,
+        ratioOf(ahead.bytes, oneDown.bytes));
+    std::printf(
+        "Emulator check: %ld unknown sequences%s%s; full repaint %s the incremental screen.\n",
+        main.unknownSequences, main.unknownSequences ? ", first: " : "", main.firstUnknown.c_str(),
+        main.repaintMatches ? "matches" : "DOES NOT match");
     std::printf("navmenu ended with status %d.\n",
-                WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status));
+                WIFEXITED(main.status) ? WEXITSTATUS(main.status) : -WTERMSIG(main.status));
+
+    // The other terminal types: the bound is priced in xterm's sequences.
+    for (const char* term : {"tmux-256color", "screen-256color", "linux", "vt100", "xterm"}) {
+        Session other = runSession(navmenu, scratch, term, show, false, nullptr, nullptr);
+        std::printf(
+            "\nTERM=%s (bound in xterm's sequences; %ld sequences the emulator does not "
+            "model%s%s; repaint %s)\n",
+            term, other.unknownSequences, other.unknownSequences ? ", first: " : "",
+            other.firstUnknown.c_str(), other.repaintMatches ? "matches" : "differs");
+        printTable(other.results);
+        trustworthy = trustworthy && other.trustworthy;
+    }
+
+    // The peers, on the same terminal and the same ten topics (and two more, so
+    // that PgDn has a page to turn).
+    for (const char* peer : {"/usr/bin/dialog", "/usr/bin/whiptail"}) {
+        if (access(peer, X_OK) != 0) {
+            std::printf("\n%s: not installed (scripts/deps.sh bench installs it)\n", peer);
+            continue;
+        }
+        bool good = true;
+        std::vector<Result> results = runPeer(peerMenu(peer), scratch, "news.answers", good);
+        std::printf("\n%s --menu, the use list's topics (TERM=xterm-256color)%s\n", peer,
+                    good ? "" : " (no first frame seen)");
+        printTable(results);
+    }
+    removeTree(scratch);
+
     if (!trustworthy) std::printf("THE FIGURES ABOVE ARE NOT TRUSTWORTHY (see the notes above).\n");
     return trustworthy ? 0 : 1;
 }

@@ -53,6 +53,8 @@ case "${1:-base}" in
     need+=("libbenchmark-dev:/usr/include/benchmark/benchmark.h")
     # The launcher's figures over ssh, against a private sshd.
     need+=("openssh-server:/usr/sbin/sshd" "openssh-client:/usr/bin/ssh")
+    # The peers the wire benchmark measures beside the menu in the same run.
+    need+=("dialog:/usr/bin/dialog" "whiptail:/usr/bin/whiptail")
     ;;
   fuzz)
     need+=("clang:/usr/bin/clang++")
