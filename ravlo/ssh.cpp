@@ -17,6 +17,7 @@
 #include "children.h"
 #include "ftplogin.h"
 #include "outcome.h"
+#include "programend.h"
 #include "session.h"
 
 namespace {
@@ -136,6 +137,13 @@ bool masterConnected(ChildEnd& end) {
 
 constexpr Session kSsh = {description, runSshCommand, runSshFtp, closeSsh};
 
+// A hang-up or SIGTERM while the master connects ends ravlo from here.
+void closeWhileOpening() {
+    closeSsh();
+    takeTerminalBack();
+    restoreTerminalModes();
+}
+
 bool makeControlDir() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     const char* base =
@@ -180,6 +188,7 @@ const Session* openSshSession(const char* where, const char* const* options, int
     ChildEnd end;
     end.exited = true;
     end.status = 255;
+    setProgramCleanup(closeWhileOpening);
     master = startChild(argv, nullptr);
     bool up = master > 0 && masterConnected(end);
     takeTerminalBack();  // the master stays in the background from now on
