@@ -184,6 +184,17 @@ e2e_keys ftp Enter
 expect_menu_back ftp
 e2e_keys ftp q
 expect_clean_end ftp 0
+# SIGTERM in the ftp session: ftp, on ravlo's pseudo-terminal, ends first.
+data_for ftp-term
+cp "$E2E_WORK/ftp.d/sample.txt" "$E2E_WORK/ftp-term.d/"
+start ftp-term
+e2e_keys ftp-term Tab Enter
+e2e_wait_screen ftp-term "Dpt. : Harbour Office"
+e2e_keys ftp-term Enter
+e2e_wait_screen ftp-term '"/pub/charts" is the current directory'
+kill -TERM "$(e2e_pid ftp-term)"
+expect_clean_end ftp-term 143
+e2e_poll eval '! pgrep -f "ftp 127.0.0.1 $FTP_PORT" >/dev/null' || fail "SIGTERM left ftp running"
 
 # --- the README's profile line: a login starts in the menu, logging out ends it ---
 
