@@ -1,6 +1,7 @@
 // The data checker, run as the program it is: a small clean data set passes
 // without a word, and each trap planted in it yields exactly its findings,
 // with file, line and severity, and the exit status that goes with them.
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -453,6 +454,26 @@ TEST_F(CheckDataTest, ReportsAMissingFileInsteadOfEnding) {
     EXPECT_EQ(run("data"), 1);
     EXPECT_EQ(findings.size(), 2u) << ::testing::PrintToString(findings);
     EXPECT_EQ(findings[0].rfind("data/sample.txt: error: file not found", 0), 0u);
+}
+
+// The menu refuses a FIFO, a device or a socket in a data file's place.
+TEST_F(CheckDataTest, ReportsADataFileThatIsNoFile) {
+    std::filesystem::remove("data/READER.$$$");
+    mkfifo("data/READER.$$$", 0644);
+    std::filesystem::remove("data/GEN2");
+    std::filesystem::create_symlink("/dev/zero", "data/gen2");
+    EXPECT_EQ(run("data"), 1);
+    std::string all = ::testing::PrintToString(findings);
+    ASSERT_EQ(findings.size(), 2u) << all;
+    EXPECT_NE(all.find("data/READER.$$$: error: not a regular file (a directory, FIFO, device or "
+                       "socket): the menu ends at start-up with run-time error 5"),
+              std::string::npos)
+        << all;
+    EXPECT_NE(all.find("data/gen2: error: not a regular file (a directory, FIFO, device or "
+                       "socket): choosing a hierarchy of this listing ends the menu with "
+                       "run-time error 5"),
+              std::string::npos)
+        << all;
 }
 
 TEST_F(CheckDataTest, FindsFilesIgnoringCaseAsTheMenuDoes) {

@@ -111,17 +111,28 @@ const char* missingFile(int f) {
     }
 }
 
+// What the menu does with file `f` when a directory, FIFO, device or socket
+// stands in its place.
+std::string notAFile(int f) {
+    return std::string("not a regular file (a directory, FIFO, device or socket): ") +
+           (f >= kPart1 && f <= kGen2 ? "choosing a hierarchy of this listing ends the menu"
+                                      : "the menu ends at start-up") +
+           " with run-time error 5, reading nothing of it";
+}
+
 // Finds and reads every data file of directory `root`, shown as `shownDir`.
 void readFiles(const std::string& root, const std::string& shownDir) {
     for (int f = 0; f < kFileCount; ++f) {
         DataFile& data = files[f];
         data.present = findFile(root, kFileNames[f], data.diskPath);
+        struct stat info;
+        bool inPlace = !data.present && stat(data.diskPath.c_str(), &info) == 0;
         std::string onDisk = data.diskPath.substr(data.diskPath.rfind('/') + 1);
-        data.shown = shownDir + (data.present ? onDisk : std::string(kFileNames[f]));
+        data.shown = shownDir + (data.present || inPlace ? onDisk : std::string(kFileNames[f]));
         if (data.present) {
             readDataFile(f);
         } else if (f != kInfoFile) {
-            reportEditor(f, 0, Severity::Error, missingFile(f));
+            reportEditor(f, 0, Severity::Error, inPlace ? notAFile(f) : missingFile(f));
         }
     }
 }

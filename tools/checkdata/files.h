@@ -45,8 +45,8 @@ struct DataFile {
 extern DataFile files[kFileCount];
 
 // The name on disk in directory `dir` (absolute), as the menu looks names up:
-// `name` itself, else the first entry that equals it ignoring case. False
-// when there is none or it is no regular file.
+// `name` itself, else the entry that equals it ignoring case (of several, the
+// first in byte order). False when there is none or it is no regular file.
 bool findFile(const std::string& dir, const char* name, std::string& path);
 
 // Reads `files[file]` (present, diskPath set) into its lines, reporting the
