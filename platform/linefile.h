@@ -90,5 +90,6 @@ void closeFile(LineFile& file);
 int runtimeErrorNumber(int host_errno);
 
 // A file still being written is dropped (its temporary removed), never put
-// in place: the program is ending.
+// in place: the program is ending. Async-signal-safe (close and unlink only):
+// an end at once from a signal handler calls it.
 void dropFileBeingWritten();
