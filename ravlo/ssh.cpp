@@ -42,8 +42,8 @@ int control(const char* operation) {
 }
 
 // The command line as a program's arguments: ssh over the shared connection,
-// with a terminal on the host when the user has one here.
-void commandArguments(const char* command, const char* (&argv)[12]) {
+// with a terminal on the host when `terminal` (the user has one here).
+void commandArguments(const char* command, bool terminal, const char* (&argv)[12]) {
     int n = 0;
     argv[n++] = "ssh";
     argv[n++] = "-S";
@@ -52,7 +52,7 @@ void commandArguments(const char* command, const char* (&argv)[12]) {
     argv[n++] = "ControlMaster=no";
     argv[n++] = "-o";
     argv[n++] = "LogLevel=ERROR";  // no "Shared connection ... closed" after each command
-    if (isatty(STDIN_FILENO)) argv[n++] = "-t";
+    if (terminal) argv[n++] = "-t";
     argv[n++] = "--";
     argv[n++] = destination;
     argv[n++] = command;
@@ -74,7 +74,7 @@ Outcome runSshCommand(std::string_view line) {
     char command[kCommandMax + 1];
     copyArgument(line, command, sizeof command);
     const char* argv[12];
-    commandArguments(command, argv);
+    commandArguments(command, isatty(STDIN_FILENO), argv);
     return judged(runChild(argv, nullptr), line);
 }
 
@@ -82,8 +82,7 @@ Outcome runSshFtp(std::string_view line, const FtpAnswers& answers) {
     char command[kCommandMax + 1];
     copyArgument(line, command, sizeof command);
     const char* argv[12];
-    commandArguments(command, argv);
-    argv[7] = "-t";  // ftp's pseudo-terminal is ours: the host gives it one as well
+    commandArguments(command, true, argv);  // on ravlo's pseudo-terminal: one on the host too
     return judged(runFtpLogin(argv, nullptr, answers), line);
 }
 
