@@ -30,7 +30,7 @@ struct Glyph {
     char bytes[4] = {' '};
     unsigned char length = 1;
     bool lineDrawing = false;  // in the terminal's line-drawing set
-    bool blank = false;        // shows nothing but its background
+    bool blank = false;        // a space: shows nothing but its background, in either set
 };
 
 constexpr int kMaxRows = 512;  // taller terminals show blank rows below the model
@@ -534,7 +534,8 @@ int bridgeCost(const Shown* target, int from, int to) {
     int cost = 0;
     for (int c = from; c < to; ++c) {
         const Glyph& glyph = p.glyphs[target[c].code];
-        if (!(target[c].look == p.pen) || (glyph.lineDrawing ? 1 : 0) != p.lineDrawing)
+        if (!(target[c].look == p.pen) ||
+            (!glyph.blank && (glyph.lineDrawing ? 1 : 0) != p.lineDrawing))
             return kUnknown;
         cost += glyph.length;
     }
@@ -618,7 +619,7 @@ void updateRow(int row, const Shown* target) {
         }
 
         setLook(cell.look);
-        setLineDrawing(glyph.lineDrawing);
+        if (!glyph.blank) setLineDrawing(glyph.lineDrawing);
         reachForWrite(row, column, target);
         finishWrap(row);
         if (useRepeat) {
@@ -643,6 +644,8 @@ void clearAll(signed char back = -1) {
     if (p.info->eraseInColour) look.back = back;
     setLook(look);
     send(p.info->clearScreen);
+    // The line-drawing set made ready, where the terminal needs that first.
+    if (!p.options.utf8 && send(p.info->lineDrawingEnable)) p.lineDrawing = kUnknown;
     for (auto& row : p.shown)
         for (Shown& cell : row) cell = Shown{' ', Look{-1, look.back, false, false}};
     p.row = p.column = 0;
