@@ -1,4 +1,5 @@
-// ravlo: the menu in front of a shell account, locally or over ssh.
+// ravlo: the menu in front of a shell account, locally, over ssh or over a
+// dial-up line.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,13 +12,17 @@
 #include "loop.h"
 #include "places.h"
 #include "programend.h"
+#include "serialline.h"
 #include "session.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: ravlo --local\n"
-    "       ravlo --ssh [user@]host [ssh options]\n";
+    "       ravlo --ssh [user@]host [ssh options]\n"
+    "       ravlo PORT BAUDRATE\n"
+    "  PORT: the modem's serial port, 1-4 (RAVLO_PORT<N> names its device, else /dev/ttyS<N-1>)\n"
+    "  BAUDRATE: 300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600 or 115200\n";
 
 const Session* session = nullptr;
 
@@ -38,7 +43,9 @@ int main(int argc, char** argv) {
         usage(0);
     bool local = argc == 2 && std::strcmp(argv[1], "--local") == 0;
     bool ssh = argc >= 3 && std::strcmp(argv[1], "--ssh") == 0 && argv[2][0] != '-';
-    if (!local && !ssh) usage(2);
+    LineChoice dialUp;
+    bool line = argc == 3 && !ssh && parseLineChoice(argv[1], argv[2], dialUp);
+    if (!local && !ssh && !line) usage(2);
 
     holdSignals();
     Places places;
@@ -50,9 +57,16 @@ int main(int argc, char** argv) {
     mkdir(places.downloads, 0700);
     // Programs run from the menu know they run under it, so that a login
     // profile does not start a second menu.
-    setenv("RAVLO_SESSION", local ? "local" : "ssh", 1);
+    setenv("RAVLO_SESSION", local ? "local" : ssh ? "ssh" : "line", 1);
     if (local) {
         session = openLocalSession(places.downloads);
+    } else if (line) {
+        Outcome failure;
+        session = openLineSession(dialUp.port, dialUp.rate, places.run, places.downloads, failure);
+        if (session == nullptr) {
+            std::fprintf(stderr, "ravlo: %s\n", failure.reason);
+            return 1;
+        }
     } else {
         Outcome lost;
         session = openSshSession(argv[2], argv + 3, argc - 3, lost);

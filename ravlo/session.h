@@ -56,3 +56,11 @@ const Session* openLocalSession(const char* downloads);
 // could not be opened: `failure` then says why in one line.
 const Session* openSshSession(const char* destination, const char* const* options, int optionCount,
                               Outcome& failure);
+
+// A dial-up line: the modem on serial port `port` (1-4) at `rate` baud dials
+// the telephone number of YOURINFO.$$$ in `infoDir`, logs in with its user
+// id and waits for the host's shell prompt. Commands are typed on the host's
+// shell over the line; ZMODEM sends land in `downloads`. nullptr when no
+// connection was made: `failure` then says why in one line.
+const Session* openLineSession(int port, int rate, const char* infoDir, const char* downloads,
+                               Outcome& failure);

@@ -1,0 +1,192 @@
+#include "dialer.h"
+
+#include <poll.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "userterm.h"
+
+namespace {
+
+struct Code {
+    const char* text;
+    ModemReply reply;
+};
+// Longest first where one begins another.
+constexpr Code kCodes[] = {
+    {"OK", ModemReply::Ok},
+    {"CONNECT", ModemReply::Connect},
+    {"RING", ModemReply::Ring},
+    {"BUSY", ModemReply::Busy},
+    {"NO CARRIER", ModemReply::NoCarrier},
+    {"NO DIALTONE", ModemReply::NoDialtone},
+    {"NO DIAL TONE", ModemReply::NoDialtone},
+    {"NO ANSWER", ModemReply::NoAnswer},
+    {"ERROR", ModemReply::Error},
+};
+
+long nowMs() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1000L + t.tv_nsec / 1000000L;
+}
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
+
+struct Wait {
+    DialEnd end;  // Connected stands for "a result code came"
+    ModemReply reply;
+    int rate;
+    int key;
+};
+
+// Reads the modem's lines until a result code, a key, a signal, a hang-up or
+// `ms` without a result.
+Wait waitForReply(SerialLine& line, int ms) {
+    char text[128];
+    int length = 0;
+    long deadline = nowMs() + ms;
+    for (;;) {
+        long left = deadline - nowMs();
+        if (left <= 0) return {DialEnd::Failed, ModemReply::None, 0, 0};
+        pollfd watch[3] = {
+            {serialFd(line), POLLIN, 0}, {userKeyFd(), POLLIN, 0}, {userSignalFd(), POLLIN, 0}};
+        poll(watch, 3, line.heldCount > 0 ? 0 : static_cast<int>(left < 200 ? left : 200));
+        if (watch[2].revents != 0 && interruptTaken()) {
+            return {DialEnd::Signalled, ModemReply::None, 0, 0};
+        }
+        if (watch[1].revents & (POLLIN | POLLHUP)) {
+            int key = readUserKey();
+            if (key >= 0) return {DialEnd::Cancelled, ModemReply::None, 0, key};
+        }
+        unsigned char in[128];
+        int got = serialRead(line, in, sizeof in);
+        if (got < 0) return {DialEnd::LineGone, ModemReply::None, 0, 0};
+        for (int i = 0; i < got; ++i) {
+            if (in[i] != '\r' && in[i] != '\n') {
+                if (length < static_cast<int>(sizeof text))
+                    text[length++] = static_cast<char>(in[i]);
+                continue;
+            }
+            int rate = 0;
+            ModemReply reply = modemReply(std::string_view(text, length), rate);
+            length = 0;
+            if (reply != ModemReply::None) {
+                serialUnread(line, in + i + 1, got - i - 1);  // the host's first bytes
+                return {DialEnd::Connected, reply, rate, 0};
+            }
+        }
+    }
+}
+
+// Sends `command` and a CR; false when the line hung up.
+bool sendCommand(SerialLine& line, const char* command) {
+    return serialWrite(line, command) && serialWrite(line, "\r");
+}
+
+}  // namespace
+
+ModemReply modemReply(std::string_view line, int& connectRate) {
+    line = trimmed(line);
+    connectRate = 0;
+    for (const Code& code : kCodes) {
+        std::string_view name = code.text;
+        if (line == name) return code.reply;
+        if (code.reply == ModemReply::Connect && line.substr(0, name.size()) == name &&
+            line.size() > name.size() && line[name.size()] == ' ') {
+            int rate = 0;
+            for (char c : line.substr(name.size() + 1)) {
+                if (c < '0' || c > '9' || rate > 10000000) break;
+                rate = rate * 10 + (c - '0');
+            }
+            connectRate = rate;
+            return ModemReply::Connect;
+        }
+    }
+    return ModemReply::None;
+}
+
+const char* replyMeaning(ModemReply reply) {
+    switch (reply) {
+        case ModemReply::Busy:
+            return "BUSY: the host's line is busy";
+        case ModemReply::NoCarrier:
+            return "NO CARRIER: no modem answered at the other end";
+        case ModemReply::NoDialtone:
+            return "NO DIALTONE: the modem hears no dial tone (is the telephone line plugged in?)";
+        case ModemReply::NoAnswer:
+            return "NO ANSWER: nobody picked up";
+        case ModemReply::Error:
+            return "ERROR: the modem refused the dial command";
+        case ModemReply::None:
+            return "no answer from the modem";
+        default:
+            return "the modem gave an unexpected answer";
+    }
+}
+
+bool dialString(std::string_view number, char (&out)[kDialMax], char& refused) {
+    int length = 0;
+    refused = '\0';
+    for (char c : number) {
+        if (c == ' ' || c == '-' || c == '.' || c == '(' || c == ')' || c == '\t') continue;
+        bool dialable = (c >= '0' && c <= '9') || std::strchr(",WwPpTt@!*#", c) != nullptr;
+        if (!dialable) refused = c;
+        if (!dialable || length + 1 >= kDialMax) return false;
+        out[length++] = c;
+    }
+    out[length] = '\0';
+    return length > 0;
+}
+
+DialOutcome dialHost(SerialLine& line, const char* number, const DialTimes& times) {
+    // A reset, then the settings this program relies on: echo and words for
+    // the result codes, BUSY and NO DIALTONE reported, DCD that follows the
+    // carrier, and DTR dropped meaning "hang up".
+    static const char* const kReset[] = {"ATZ", "ATE1V1Q0X4&C1&D2"};
+    for (const char* command : kReset) {
+        Wait wait{DialEnd::Failed, ModemReply::None, 0, 0};
+        for (int attempt = 1; attempt <= times.resetTries; ++attempt) {
+            sayStatus("%s (try %d of %d)...", command, attempt, times.resetTries);
+            if (!sendCommand(line, command)) return {DialEnd::LineGone};
+            wait = waitForReply(line, times.resetMs);
+            if (wait.end != DialEnd::Connected && wait.end != DialEnd::Failed) break;
+            if (wait.reply == ModemReply::Ok) break;
+        }
+        if (wait.end == DialEnd::Cancelled)
+            return {DialEnd::Cancelled, ModemReply::None, 0, wait.key};
+        if (wait.end == DialEnd::Signalled || wait.end == DialEnd::LineGone) return {wait.end};
+        if (wait.reply != ModemReply::Ok) return {DialEnd::NoModem, wait.reply};
+        sayStatus("OK");
+    }
+
+    char dial[kDialMax + 8];
+    std::snprintf(dial, sizeof dial, "ATDT%s", number);
+    sayStatus("Dialing %s... (any key cancels)", number);
+    if (!sendCommand(line, dial)) return {DialEnd::LineGone};
+    for (;;) {
+        Wait wait = waitForReply(line, times.answerMs);
+        if (wait.end == DialEnd::Cancelled || wait.end == DialEnd::Failed) {
+            // Any character aborts a dial in progress; the modem then says so.
+            serialWrite(line, "\r");
+            waitForReply(line, 2000);
+            if (wait.end == DialEnd::Cancelled)
+                return {DialEnd::Cancelled, ModemReply::None, 0, wait.key};
+            return {DialEnd::Failed, ModemReply::None};
+        }
+        if (wait.end != DialEnd::Connected) return {wait.end};
+        if (wait.reply == ModemReply::Ring || wait.reply == ModemReply::Ok) continue;
+        if (wait.reply == ModemReply::Connect) {
+            sayStatus("CONNECT %d", wait.rate);
+            return {DialEnd::Connected, ModemReply::Connect, wait.rate};
+        }
+        return {DialEnd::Failed, wait.reply};
+    }
+}

@@ -1,0 +1,266 @@
+// The session over a dial-up line: the serial port opened and locked, the
+// modem dialled (again as often as the user asks), the login typed, and then
+// every command typed on the host's shell over the line, terminal mode lasting
+// until the shell prompt comes back or the user presses the menu key. The
+// line is hung up and its lock removed on every way out.
+#include <poll.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "console.h"
+#include "dialer.h"
+#include "linefile.h"
+#include "session.h"
+#include "terminalmode.h"
+#include "userterm.h"
+
+namespace {
+
+constexpr const char* kInfoFile = "YOURINFO.$$$";
+// How long the host may take to hang up after "logout" before we do.
+constexpr int kLogoutWaitMs = 3000;
+
+SerialLine line;
+HostWatch watch;
+char description[kDeviceMax + 64];
+bool connected = false;
+
+struct LineInfo {
+    BoundedText<80> userId, mail, phone, settings;
+    bool found = false;
+};
+
+LineInfo readInfo(const char* dir) {
+    LineInfo info;
+    char path[kPathMax + 16];
+    std::snprintf(path, sizeof path, "%s/%s", dir, kInfoFile);
+    struct stat status;
+    if (stat(path, &status) != 0 || !S_ISREG(status.st_mode)) return info;
+    static LineFile file;
+    openRead(file, path);
+    readLine(file, info.userId);
+    readLine(file, info.mail);
+    readLine(file, info.phone);
+    readLine(file, info.settings);
+    closeFile(file);
+    info.found = true;
+    return info;
+}
+
+long nowMs() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1000L + t.tv_nsec / 1000000L;
+}
+
+// Shows what the host sends for up to `ms`; true once the line hung up.
+bool watchHangUp(int ms) {
+    long deadline = nowMs() + ms;
+    while (!line.gone && nowMs() < deadline) {
+        pollfd watched{serialFd(line), POLLIN, 0};
+        poll(&watched, 1, 50);
+        unsigned char in[512];
+        int got = serialRead(line, in, sizeof in);
+        if (got > 0) toUser(in, got);
+        if (!carrierPresent(line)) return true;
+    }
+    return line.gone;
+}
+
+void closeLine() {
+    if (serialFd(line) >= 0 && connected && !line.gone) {
+        startUserTerminal();
+        serialWrite(line, "logout\r");
+        if (!watchHangUp(kLogoutWaitMs)) {
+            dropDtr(line);
+            // A modem that does not follow DTR is told in words, after the
+            // guard times of its escape sequence.
+            if (!watchHangUp(1000)) {
+                usleep(1100 * 1000);
+                serialWrite(line, "+++");
+                usleep(1100 * 1000);
+                serialWrite(line, "ATH0\r");
+                watchHangUp(1000);
+            }
+        }
+        sayStatus("Hung up.");
+    }
+    connected = false;
+    closeSerial(line);
+    stopUserTerminal();
+}
+
+Outcome lost() {
+    Outcome outcome;
+    outcome.ending = Ending::Lost;
+    std::snprintf(outcome.reason, sizeof outcome.reason,
+                  "the connection was lost (no carrier on %.60s).", line.device);
+    connected = false;
+    closeSerial(line);  // the lock goes at once
+    stopUserTerminal();
+    return outcome;
+}
+
+// Terminal mode until the menu is wanted again.
+Outcome untilPrompt() {
+    startUserTerminal();
+    TerminalEnd end = runTerminal(line, watch);
+    watch.ftpOn = false;
+    if (end == TerminalEnd::LineLost) return lost();
+    stopUserTerminal();
+    if (end == TerminalEnd::Signalled) endProgram(kStatusBreak);
+    return Outcome{};
+}
+
+Outcome send(std::string_view command) {
+    if (serialFd(line) < 0 || line.gone) return lost();
+    forgetTail(watch);
+    if (!serialWrite(line, reinterpret_cast<const unsigned char*>(command.data()),
+                     static_cast<int>(command.size())) ||
+        !serialWrite(line, "\r")) {
+        return lost();
+    }
+    return untilPrompt();
+}
+
+Outcome runLineCommand(std::string_view command) { return send(command); }
+
+Outcome runLineFtp(std::string_view command, const FtpAnswers& answers) {
+    watch.ftpOn = true;
+    watch.answers = answers;
+    watch.ftp = FtpWatch{};
+    return send(command);
+}
+
+const Session kLineSession = {description, runLineCommand, runLineFtp, closeLine};
+
+void failWith(Outcome& failure, const char* format, const char* a, long b = 0) {
+    failure.ending = Ending::Failed;
+    std::snprintf(failure.reason, sizeof failure.reason, format, a, b);
+}
+
+// Opens the port; false with `failure` said when it cannot be had.
+bool openPort(int port, int rate, Framing framing, Outcome& failure) {
+    char device[kDeviceMax];
+    portDevice(port, device);
+    OpenOutcome opened = openSerial(device, rate, framing, line);
+    switch (opened.opened) {
+        case LineOpened::Opened:
+            return true;
+        case LineOpened::Missing:
+            std::snprintf(failure.reason, sizeof failure.reason,
+                          "no serial port %.100s (port %d); RAVLO_PORT%d names another device.",
+                          device, port, port);
+            break;
+        case LineOpened::Locked:
+            failWith(failure, "%.100s is in use: process %ld holds its lock.", device,
+                     opened.holder);
+            break;
+        case LineOpened::InUse:
+            failWith(failure, "%.100s is in use by another program.", device);
+            break;
+        case LineOpened::NotSerial:
+            failWith(failure, "%.100s is not a serial port.", device);
+            break;
+        case LineOpened::Failed:
+            std::snprintf(failure.reason, sizeof failure.reason, "cannot open %.100s: %s.", device,
+                          std::strerror(opened.error));
+            break;
+    }
+    failure.ending = Ending::Failed;
+    return false;
+}
+
+// The wait for the modem's answer to a dial: RAVLO_DIAL_WAIT seconds when
+// set (an exchange that takes long to connect), else a minute.
+DialTimes dialTimes() {
+    DialTimes times;
+    const char* wait = std::getenv("RAVLO_DIAL_WAIT");
+    if (wait != nullptr && std::atoi(wait) > 0) times.answerMs = std::atoi(wait) * 1000;
+    return times;
+}
+
+// Dials until connected or the user gives up; true when connected.
+bool dialUntilConnected(const char* number, Outcome& failure) {
+    for (;;) {
+        DialOutcome outcome = dialHost(line, number, dialTimes());
+        switch (outcome.end) {
+            case DialEnd::Connected:
+                return true;
+            case DialEnd::Failed:
+                sayStatus("%s.", replyMeaning(outcome.reply));
+                break;
+            case DialEnd::NoModem:
+                sayStatus("The modem on %s does not answer (is it switched on?).", line.device);
+                break;
+            case DialEnd::Cancelled:
+                sayStatus("Dialing cancelled.");
+                break;
+            case DialEnd::Signalled:
+                failWith(failure, "dialing interrupted.", "");
+                return false;
+            case DialEnd::LineGone:
+                failWith(failure, "the serial line %.100s hung up.", line.device);
+                return false;
+        }
+        sayStatus("Press R to dial again, any other key to leave.");
+        int key = waitUserKey();
+        if (key != 'r' && key != 'R') {
+            failWith(failure, "no connection made.", "");
+            return false;
+        }
+    }
+}
+
+}  // namespace
+
+const Session* openLineSession(int port, int rate, const char* infoDir, const char* downloads,
+                               Outcome& failure) {
+    failure = Outcome{};
+    failure.ending = Ending::Failed;
+    LineInfo info = readInfo(infoDir);
+    char number[kDialMax];
+    char refused = '\0';
+    if (!info.found || !dialString(info.phone.view(), number, refused)) {
+        if (refused != '\0') {
+            std::snprintf(failure.reason, sizeof failure.reason,
+                          "the telephone number in YOURINFO.$$$ holds \"%c\", which a modem would "
+                          "take as a command; run setup again.",
+                          refused);
+        } else {
+            std::snprintf(failure.reason, sizeof failure.reason,
+                          "no telephone number (YOURINFO.$$$): run setup first.");
+        }
+        return nullptr;
+    }
+    Framing framing = framingOf(info.settings.view());
+    if (!openPort(port, rate, framing, failure)) return nullptr;
+
+    std::snprintf(description, sizeof description, "the host dialled on %.100s at %d baud",
+                  line.device, rate);
+    std::snprintf(watch.userId, sizeof watch.userId, "%.*s", info.userId.length, info.userId.chars);
+    std::snprintf(watch.fileBox, sizeof watch.fileBox, "%s", downloads);
+    startUserTerminal();
+    sayStatus("Port %d is %s, %d baud, %s.", port, line.device, rate,
+              framing == Framing::SevenEven ? "7E1" : "8N1");
+    if (!dialUntilConnected(number, failure)) {
+        closeSerial(line);
+        stopUserTerminal();
+        return nullptr;
+    }
+    watchCarrier(line);
+    connected = true;
+    sayStatus("Connected. Ctrl-] brings the menu up at any moment.");
+    Outcome first = untilPrompt();
+    if (first.ending == Ending::Lost) {
+        failure = first;
+        return nullptr;
+    }
+    return &kLineSession;
+}

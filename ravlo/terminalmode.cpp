@@ -1,0 +1,177 @@
+#include "terminalmode.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+
+#include "userterm.h"
+
+namespace {
+
+// The host goes quiet this long after a prompt before the menu comes up, so
+// that a "$ " inside a burst of output does not count.
+constexpr int kPromptQuietMs = 300;
+constexpr int kCarrierCheckMs = 250;
+
+// A ZMODEM sender's first header (ZRQINIT): "**", ZDLE, "B00".
+constexpr unsigned char kZmodemStart[] = {'*', '*', 0x18, 'B', '0', '0'};
+
+long nowMs() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1000L + t.tv_nsec / 1000000L;
+}
+
+bool endsWith(std::string_view text, std::string_view end) {
+    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+void sendUserId(SerialLine& line, const HostWatch& watch) {
+    serialWrite(line, watch.userId);
+    serialWrite(line, "\r");
+}
+
+// lrzsz's rz on the line, receiving into the file box; its progress goes to
+// the user's terminal. The line is blocking while rz has it.
+void receiveZmodem(SerialLine& line, const char* fileBox) {
+    mkdir(fileBox, 0700);
+    sayStatus("ZMODEM transfer: receiving into %s (Ctrl-X five times cancels)", fileBox);
+    stopUserTerminal();  // rz sets the modes it needs on its own line
+    int flags = fcntl(serialFd(line), F_GETFL);
+    fcntl(serialFd(line), F_SETFL, flags & ~O_NONBLOCK);
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(fileBox) != 0) _exit(126);
+        dup2(serialFd(line), STDIN_FILENO);
+        dup2(serialFd(line), STDOUT_FILENO);
+        // Restricted: the sender's names cannot reach outside the file box;
+        // an existing file is kept and the new one renamed.
+        execlp("rz", "rz", "--restricted", "--rename", "--binary", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    while (pid > 0 && waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    fcntl(serialFd(line), F_SETFL, flags);
+    startUserTerminal();
+    if (pid < 0 || (WIFEXITED(status) && WEXITSTATUS(status) == 127)) {
+        sayStatus("ZMODEM transfer: rz could not be started (install lrzsz)");
+    } else if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        sayStatus("ZMODEM transfer complete");
+    } else {
+        sayStatus("ZMODEM transfer failed or cancelled");
+    }
+}
+
+}  // namespace
+
+bool looksLikePrompt(std::string_view line) {
+    return endsWith(line, "$ ") || endsWith(line, "# ") || endsWith(line, "% ");
+}
+
+bool looksLikeLogin(std::string_view line) {
+    if (endsWith(line, " ")) line.remove_suffix(1);
+    if (line.size() < 6) return false;
+    std::string_view end = line.substr(line.size() - 6);
+    for (int i = 0; i < 6; ++i) {
+        if (std::tolower(static_cast<unsigned char>(end[i])) != "login:"[i]) return false;
+    }
+    return true;
+}
+
+bool watchHostByte(HostWatch& watch, unsigned char byte, bool& zmodem) {
+    zmodem = false;
+    if (byte == kZmodemStart[watch.zmodemMatched]) {
+        if (++watch.zmodemMatched == static_cast<int>(sizeof kZmodemStart)) {
+            watch.zmodemMatched = 0;
+            zmodem = true;
+        }
+    } else {
+        watch.zmodemMatched = byte == '*' ? (watch.zmodemMatched == 2 ? 2 : 1) : 0;
+    }
+
+    if (byte == '\r' || byte == '\n') {
+        watch.tailLength = 0;
+        return false;
+    }
+    if (watch.tailLength == static_cast<int>(sizeof watch.tail)) {
+        int keep = sizeof watch.tail / 2;
+        std::memmove(watch.tail, watch.tail + watch.tailLength - keep, keep);
+        watch.tailLength = keep;
+    }
+    watch.tail[watch.tailLength++] = static_cast<char>(byte);
+    if (watch.loginSent || watch.userId[0] == '\0') return false;
+    if (!looksLikeLogin(std::string_view(watch.tail, watch.tailLength))) return false;
+    watch.loginSent = true;
+    return true;
+}
+
+TerminalEnd runTerminal(SerialLine& line, HostWatch& watch) {
+    long promptAt = -1;  // when the host last stopped on a prompt
+    long carrierCheckedAt = nowMs();
+    for (;;) {
+        int wait = kCarrierCheckMs;
+        if (promptAt >= 0) {
+            long left = promptAt + kPromptQuietMs - nowMs();
+            if (left <= 0) return TerminalEnd::Prompt;
+            if (left < wait) wait = static_cast<int>(left);
+        }
+        pollfd watchFds[3] = {
+            {serialFd(line), POLLIN, 0}, {userKeyFd(), POLLIN, 0}, {userSignalFd(), POLLIN, 0}};
+        poll(watchFds, 3, line.heldCount > 0 ? 0 : wait);
+        if (watchFds[2].revents != 0 && interruptTaken()) return TerminalEnd::Signalled;
+
+        if (watchFds[1].revents & (POLLIN | POLLHUP)) {
+            unsigned char keys[256];
+            ssize_t got = read(userKeyFd(), keys, sizeof keys);
+            if (got == 0) noteKeysEnded();
+            for (ssize_t i = 0; i < got; ++i) {
+                if (keys[i] == kMenuKey) {
+                    serialWrite(line, keys, static_cast<int>(i));
+                    return TerminalEnd::MenuKey;
+                }
+            }
+            if (got > 0 && !serialWrite(line, keys, static_cast<int>(got))) {
+                return TerminalEnd::LineLost;
+            }
+        }
+
+        unsigned char in[1024];
+        int got = serialRead(line, in, sizeof in);
+        if (got < 0) return TerminalEnd::LineLost;
+        if (got > 0) {
+            if (watch.ftpOn && watch.ftp.stage != FtpStage::Done) {
+                char reply[kAnswerMax + 2];
+                int length = watchFtp(watch.ftp, watch.answers, reinterpret_cast<char*>(in), got,
+                                      reply, static_cast<int>(sizeof reply));
+                if (length > 0) serialWrite(line, reinterpret_cast<unsigned char*>(reply), length);
+            }
+            int shown = 0;
+            for (int i = 0; i < got; ++i) {
+                bool zmodem = false;
+                if (watchHostByte(watch, in[i], zmodem)) sendUserId(line, watch);
+                if (zmodem) {
+                    toUser(in + shown, i + 1 - shown);
+                    shown = got;  // the rest belongs to the transfer
+                    receiveZmodem(line, watch.fileBox);
+                    break;
+                }
+            }
+            toUser(in + shown, got - shown);
+            promptAt =
+                looksLikePrompt(std::string_view(watch.tail, watch.tailLength)) ? nowMs() : -1;
+        }
+        if (nowMs() - carrierCheckedAt >= kCarrierCheckMs) {
+            carrierCheckedAt = nowMs();
+            if (!carrierPresent(line)) return TerminalEnd::LineLost;
+        }
+    }
+}

@@ -1,0 +1,361 @@
+// The dial-up line: the arguments, the port's device, the lock, the serial
+// modes, the dialer and terminal mode, the last two against the modem
+// emulator at the far end of a real pseudo-terminal pair.
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "dialer.h"
+#include "linelock.h"
+#include "serialline.h"
+#include "terminalmode.h"
+#include "testing.h"
+#include "testline.h"
+#include "userterm.h"
+
+namespace {
+
+TEST(LineChoice, TakesPortsOneToFourAndTheTenRatesOnly) {
+    struct Case {
+        const char* port;
+        const char* rate;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"1", "2400", true},  {"4", "115200", true}, {"2", "300", true},    {"0", "2400", false},
+        {"5", "2400", false}, {"1", "2401", false},  {"1", "02400", false}, {"1", " 2400", false},
+        {"1", "", false},     {"", "2400", false},   {"01", "300", false},  {"1", "14400", false},
+        {"1", "-300", false}, {"1", "9600x", false},
+    };
+    for (const Case& c : cases) {
+        LineChoice choice;
+        EXPECT_EQ(parseLineChoice(c.port, c.rate, choice), c.valid) << c.port << " " << c.rate;
+    }
+    LineChoice choice;
+    ASSERT_TRUE(parseLineChoice("3", "57600", choice));
+    EXPECT_EQ(choice.port, 3);
+    EXPECT_EQ(choice.rate, 57600);
+}
+
+TEST(LineChoice, PortDeviceComesFromTheEnvironmentElseTheSerialPort) {
+    char device[kDeviceMax];
+    unsetenv("RAVLO_PORT2");
+    portDevice(2, device);
+    EXPECT_STREQ(device, "/dev/ttyS1");
+    setenv("RAVLO_PORT2", "/dev/ttyUSB0", 1);
+    portDevice(2, device);
+    EXPECT_STREQ(device, "/dev/ttyUSB0");
+    setenv("RAVLO_PORT2", "", 1);
+    portDevice(2, device);
+    EXPECT_STREQ(device, "/dev/ttyS1");
+    unsetenv("RAVLO_PORT2");
+    EXPECT_EQ(framingOf("7E1"), Framing::SevenEven);
+    EXPECT_EQ(framingOf("8N1"), Framing::EightNone);
+    EXPECT_EQ(framingOf(""), Framing::EightNone);
+}
+
+// A pseudo-terminal pair: a fresh device of our own for each test.
+struct Pty {
+    int master = -1, slave = -1;
+    char path[128] = {};
+    Pty() { openpty(&master, &slave, path, nullptr, nullptr); }
+    ~Pty() {
+        close(master);
+        close(slave);
+    }
+};
+
+long deadPid() {
+    pid_t pid = fork();
+    if (pid == 0) _exit(0);
+    waitpid(pid, nullptr, 0);
+    return pid;
+}
+
+TEST(LineLock, TakesFreeAndStaleLocksAndRefusesALiveOne) {
+    Pty pty;
+    char path[kLockPathMax];
+    ASSERT_TRUE(lineLockPath(pty.path, path));
+    EXPECT_EQ(std::string(path).rfind("/run/lock/LCK..pts_", 0), 0u) << path;
+    char ours[16];
+    snprintf(ours, sizeof ours, "%10d\n", static_cast<int>(getpid()));
+
+    struct Case {
+        const char* what;
+        std::string before;  // the lock file's content beforehand; "-" none
+        LockTaken taken;
+    };
+    const Case cases[] = {
+        {"no lock", "-", LockTaken::Taken},
+        {"a dead owner", std::to_string(deadPid()) + "\n", LockTaken::Taken},
+        {"no pid in it", "garbage\n", LockTaken::Taken},
+        {"a live owner", "         1\n", LockTaken::Held},
+    };
+    for (const Case& c : cases) {
+        unlink(path);
+        if (c.before != "-") writeFile(path, c.before);
+        LineLock lock;
+        LockOutcome outcome = takeLineLock(pty.path, lock);
+        EXPECT_EQ(outcome.taken, c.taken) << c.what;
+        if (c.taken == LockTaken::Taken) {
+            EXPECT_EQ(readFile(path), ours) << c.what;
+            releaseLineLock(lock);
+            releaseLineLock(lock);
+            EXPECT_FALSE(fileExists(path)) << c.what;
+        } else {
+            EXPECT_EQ(outcome.holder, 1) << c.what;
+            EXPECT_EQ(readFile(path), c.before) << c.what;
+        }
+    }
+    unlink(path);
+}
+
+TEST(SerialLine, OpensRawAtTheRateAndLeavesNothingHeldOnFailure) {
+    Pty pty;
+    char lock[kLockPathMax];
+    ASSERT_TRUE(lineLockPath(pty.path, lock));
+
+    SerialLine line;
+    ASSERT_EQ(openSerial(pty.path, 2400, Framing::EightNone, line).opened, LineOpened::Opened);
+    termios modes;
+    ASSERT_EQ(tcgetattr(line.fd, &modes), 0);
+    EXPECT_EQ(cfgetospeed(&modes), B2400);
+    EXPECT_TRUE(modes.c_cflag & CLOCAL) << "the carrier is ignored while dialing";
+    EXPECT_FALSE(modes.c_lflag & (ICANON | ECHO | ISIG));
+    EXPECT_FALSE(modes.c_oflag & OPOST);
+    EXPECT_TRUE(fileExists(lock));
+    watchCarrier(line);
+    ASSERT_EQ(tcgetattr(line.fd, &modes), 0);
+    EXPECT_FALSE(modes.c_cflag & CLOCAL);
+
+    // Locked by us: a second opener is refused and the lock stays ours.
+    SerialLine second;
+    OpenOutcome refused = openSerial(pty.path, 2400, Framing::EightNone, second);
+    EXPECT_EQ(refused.opened, LineOpened::Locked);
+    EXPECT_EQ(refused.holder, getpid());
+    closeSerial(line);
+    closeSerial(line);
+    EXPECT_FALSE(fileExists(lock));
+
+    EXPECT_EQ(openSerial("/dev/no-such-port", 2400, Framing::EightNone, line).opened,
+              LineOpened::Missing);
+    std::string plain =
+        std::filesystem::temp_directory_path() / ("plain-" + std::to_string(getpid()));
+    writeFile(plain, "");
+    char plainLock[kLockPathMax];
+    lineLockPath(plain.c_str(), plainLock);
+    EXPECT_EQ(openSerial(plain.c_str(), 2400, Framing::EightNone, line).opened,
+              LineOpened::NotSerial);
+    EXPECT_FALSE(fileExists(plainLock));
+    EXPECT_EQ(line.fd, -1);
+    unlink(plain.c_str());
+}
+
+TEST(SerialLine, SevenEvenSendsEvenParityAndStripsItFromWhatComesIn) {
+    Pty pty;
+    termios raw;
+    tcgetattr(pty.master, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(pty.master, TCSANOW, &raw);
+    SerialLine line;
+    ASSERT_EQ(openSerial(pty.path, 9600, Framing::SevenEven, line).opened, LineOpened::Opened);
+    ASSERT_TRUE(serialWrite(line, "AT\r"));
+    unsigned char sent[3] = {};
+    ASSERT_EQ(read(pty.master, sent, 3), 3);
+    EXPECT_EQ(sent[0], 0x41);  // 'A': two ones, parity bit clear
+    EXPECT_EQ(sent[1], 0xd4);  // 'T': three ones, parity bit set
+    EXPECT_EQ(sent[2], 0x8d);  // CR: three ones
+    const unsigned char incoming[] = {0xc1, 0x54, 0x8d};
+    ASSERT_EQ(write(pty.master, incoming, 3), 3);
+    usleep(20000);
+    unsigned char got[8];
+    ASSERT_EQ(serialRead(line, got, sizeof got), 3);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(got), 3), "AT\r");
+    closeSerial(line);
+}
+
+TEST(Dialer, ReadsTheResultCodes) {
+    struct Case {
+        const char* line;
+        ModemReply reply;
+        int rate;
+    };
+    const Case cases[] = {
+        {"OK", ModemReply::Ok, 0},
+        {"CONNECT 2400", ModemReply::Connect, 2400},
+        {"CONNECT 9600/ARQ", ModemReply::Connect, 9600},
+        {"CONNECT", ModemReply::Connect, 0},
+        {" BUSY ", ModemReply::Busy, 0},
+        {"NO CARRIER", ModemReply::NoCarrier, 0},
+        {"NO DIALTONE", ModemReply::NoDialtone, 0},
+        {"NO DIAL TONE", ModemReply::NoDialtone, 0},
+        {"NO ANSWER", ModemReply::NoAnswer, 0},
+        {"ERROR", ModemReply::Error, 0},
+        {"RING", ModemReply::Ring, 0},
+        {"ATDT5551234", ModemReply::None, 0},
+        {"CONNECTED", ModemReply::None, 0},
+        {"", ModemReply::None, 0},
+    };
+    for (const Case& c : cases) {
+        int rate = -1;
+        EXPECT_EQ(modemReply(c.line, rate), c.reply) << c.line;
+        EXPECT_EQ(rate, c.rate) << c.line;
+    }
+}
+
+TEST(Dialer, DialsOnlyWhatIsATelephoneNumber) {
+    struct Case {
+        const char* number;
+        const char* dialled;  // nullptr: refused
+        char refused;
+    };
+    const Case cases[] = {
+        {"5551234", "5551234", 0},
+        {"(555) 123-4567", "5551234567", 0},
+        {"9,5551234", "9,5551234", 0},
+        {"*70,555.1234#", "*70,5551234#", 0},
+        {"", nullptr, 0},
+        {"  - ", nullptr, 0},
+        {"5551234;H", nullptr, ';'},
+        {"555 ATZ", nullptr, 'A'},
+    };
+    for (const Case& c : cases) {
+        char out[kDialMax];
+        char refused = 'x';
+        bool ok = dialString(c.number, out, refused);
+        EXPECT_EQ(ok, c.dialled != nullptr) << c.number;
+        if (ok) {
+            EXPECT_STREQ(out, c.dialled) << c.number;
+        }
+        EXPECT_EQ(refused, c.refused) << c.number;
+    }
+}
+
+TEST(HostWatch, SendsTheUserIdOnceAtTheFirstLoginPrompt) {
+    HostWatch watch;
+    std::snprintf(watch.userId, sizeof watch.userId, "jdoe");
+    std::string at;  // the text after which the id went
+    std::string seen;
+    for (char c : std::string("Welcome\r\nlogin: jdoe\r\nLogin incorrect\r\nhost LOGIN: ")) {
+        bool zmodem = false;
+        seen += c;
+        if (watchHostByte(watch, static_cast<unsigned char>(c), zmodem)) at += seen + "|";
+    }
+    EXPECT_EQ(at, "Welcome\r\nlogin:|");
+}
+
+TEST(HostWatch, SeesPromptsLoginsAndAZmodemStart) {
+    EXPECT_TRUE(looksLikePrompt("jdoe@host:~$ "));
+    EXPECT_TRUE(looksLikePrompt("host# "));
+    EXPECT_TRUE(looksLikePrompt("% "));
+    EXPECT_FALSE(looksLikePrompt("ftp> "));
+    EXPECT_FALSE(looksLikePrompt("costs 5$"));
+    EXPECT_FALSE(looksLikePrompt("Password: "));
+    EXPECT_TRUE(looksLikeLogin("host login: "));
+    EXPECT_TRUE(looksLikeLogin("Login:"));
+    EXPECT_FALSE(looksLikeLogin("Last login: Mon Dec 21"));
+
+    HostWatch watch;
+    int starts = 0;
+    for (char c : std::string("rz\r***\x18"
+                              "B00000000000000\r\n**\x18"
+                              "A0")) {
+        bool zmodem = false;
+        watchHostByte(watch, static_cast<unsigned char>(c), zmodem);
+        starts += zmodem;
+    }
+    EXPECT_EQ(starts, 1);
+}
+
+// ---- against the modem emulator ---------------------------------------------
+
+class ModemTest : public TempDirTest {
+protected:
+    void TearDown() override {
+        closeSerial(line);
+        stopUserTerminal();
+        stopTestLine(test);
+        TempDirTest::TearDown();
+    }
+    void start(const std::vector<std::string>& options, int rate = 115200,
+               Framing framing = Framing::EightNone) {
+        ASSERT_TRUE(startTestLine(test, dir, options));
+        ASSERT_EQ(openSerial(test.port.c_str(), rate, framing, line).opened, LineOpened::Opened);
+        startUserTerminal();
+    }
+    TestLine test;
+    SerialLine line;
+    DialTimes quick{2, 300, 1000};
+};
+
+TEST_F(ModemTest, TellsEachWayADialEnds) {
+    struct Case {
+        std::vector<std::string> options;
+        DialEnd end;
+        ModemReply reply;
+    };
+    const Case cases[] = {
+        {{"--dial", "busy"}, DialEnd::Failed, ModemReply::Busy},
+        {{"--dial", "no-carrier"}, DialEnd::Failed, ModemReply::NoCarrier},
+        {{"--dial", "no-dialtone"}, DialEnd::Failed, ModemReply::NoDialtone},
+        {{"--dial", "no-answer"}, DialEnd::Failed, ModemReply::NoAnswer},
+        {{"--dial", "error"}, DialEnd::Failed, ModemReply::Error},
+        {{"--dial", "silent"}, DialEnd::Failed, ModemReply::None},
+        {{"--mute"}, DialEnd::NoModem, ModemReply::None},
+    };
+    for (const Case& c : cases) {
+        start(c.options);
+        DialOutcome outcome = dialHost(line, "5551234", quick);
+        EXPECT_EQ(outcome.end, c.end) << c.options.back();
+        EXPECT_EQ(outcome.reply, c.reply) << c.options.back();
+        closeSerial(line);
+        stopTestLine(test);
+    }
+}
+
+// Connects and runs terminal mode until the host's shell prompt; the host
+// log then holds what the host received.
+TerminalEnd connectAndLogIn(SerialLine& line, HostWatch& watch, const DialTimes& times) {
+    DialOutcome outcome = dialHost(line, "5551234", times);
+    EXPECT_EQ(outcome.end, DialEnd::Connected);
+    if (outcome.end != DialEnd::Connected) return TerminalEnd::LineLost;
+    watchCarrier(line);
+    std::snprintf(watch.userId, sizeof watch.userId, "jdoe");
+    return runTerminal(line, watch);
+}
+
+TEST_F(ModemTest, LogsInAndReachesTheShellPromptIn8N1And7E1) {
+    for (Framing framing : {Framing::EightNone, Framing::SevenEven}) {
+        start({}, 19200, framing);
+        HostWatch watch;
+        ASSERT_EQ(connectAndLogIn(line, watch, quick), TerminalEnd::Prompt);
+        EXPECT_TRUE(looksLikePrompt(std::string_view(watch.tail, watch.tailLength)));
+        forgetTail(watch);
+        ASSERT_TRUE(serialWrite(line, "echo \"$((6*7))\"\r"));
+        EXPECT_EQ(runTerminal(line, watch), TerminalEnd::Prompt);
+        EXPECT_EQ(readFile(test.hostLog), "jdoe\recho \"$((6*7))\"\r");
+
+        // The shell ends: the carrier goes, and the line says so.
+        ASSERT_TRUE(serialWrite(line, "exit\r"));
+        EXPECT_EQ(runTerminal(line, watch), TerminalEnd::LineLost);
+        closeSerial(line);
+        stopTestLine(test);
+        unlink(test.hostLog.c_str());
+    }
+}
+
+TEST_F(ModemTest, DtrDroppedHangsTheModemUp) {
+    start({});
+    HostWatch watch;
+    ASSERT_EQ(connectAndLogIn(line, watch, quick), TerminalEnd::Prompt);
+    dropDtr(line);
+    EXPECT_EQ(runTerminal(line, watch), TerminalEnd::LineLost);
+}
+
+}  // namespace
