@@ -52,7 +52,7 @@ struct DialOutcome {
 
 struct DialTimes {
     int resetTries = 3;
-    int resetMs = 2000;    // for each OK
+    int resetMs = 1000;    // for each OK
     int answerMs = 60000;  // for the answer to the dial
 };
 

@@ -16,6 +16,7 @@
 #include "console.h"
 #include "dialer.h"
 #include "linefile.h"
+#include "programend.h"
 #include "session.h"
 #include "terminalmode.h"
 #include "userterm.h"
@@ -99,8 +100,7 @@ void closeLine() {
 Outcome lost() {
     Outcome outcome;
     outcome.ending = Ending::Lost;
-    std::snprintf(outcome.reason, sizeof outcome.reason,
-                  "the connection was lost (no carrier on %.60s).", line.device);
+    std::snprintf(outcome.reason, sizeof outcome.reason, "the connection was lost (no carrier).");
     connected = false;
     closeSerial(line);  // the lock goes at once
     stopUserTerminal();
@@ -159,7 +159,7 @@ bool openPort(int port, int rate, Framing framing, Outcome& failure) {
                           device, port, port);
             break;
         case LineOpened::Locked:
-            failWith(failure, "%.100s is in use: process %ld holds its lock.", device,
+            failWith(failure, "%.100s is in use by process %ld (its lock file says so).", device,
                      opened.holder);
             break;
         case LineOpened::InUse:
@@ -197,7 +197,7 @@ bool dialUntilConnected(const char* number, Outcome& failure) {
                 sayStatus("%s.", replyMeaning(outcome.reply));
                 break;
             case DialEnd::NoModem:
-                sayStatus("The modem on %s does not answer (is it switched on?).", line.device);
+                sayStatus("The modem does not answer (is it switched on?).");
                 break;
             case DialEnd::Cancelled:
                 sayStatus("Dialing cancelled.");
@@ -241,6 +241,9 @@ const Session* openLineSession(int port, int rate, const char* infoDir, const ch
     }
     Framing framing = framingOf(info.settings.view());
     if (!openPort(port, rate, framing, failure)) return nullptr;
+    // A hang-up or SIGTERM while dialing ends ravlo before the launcher has
+    // the session: the line and the terminal are let go all the same.
+    setProgramCleanup(closeLine);
 
     std::snprintf(description, sizeof description, "the host dialled on %.100s at %d baud",
                   line.device, rate);

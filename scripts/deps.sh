@@ -5,8 +5,8 @@
 #   scripts/deps.sh [base | test | deb | bench | fuzz]
 #
 # base: building and the tests' own tools; test: also a news server (inn2),
-# an ssh server and client, an ftp client and server, and the packaging
-# tools, which tests start and run; deb: the packaging tools.
+# an ssh server and client, an ftp client and server, socat and lrzsz, and
+# the packaging tools, which tests start and run; deb: the packaging tools.
 set -euo pipefail
 
 # package : a file that shows it is installed
@@ -47,6 +47,10 @@ case "${1:-base}" in
     # The launcher's hosts: sshd and ssh, the classic ftp client, an FTP server.
     need+=("openssh-server:/usr/sbin/sshd" "openssh-client:/usr/bin/ssh" "ftp:/usr/bin/ftp"
       "python3-pyftpdlib:/usr/lib/python3/dist-packages/pyftpdlib")
+    # The dial-up line: socat's pseudo-terminal pair is the serial cable to
+    # the modem emulator; lrzsz receives ZMODEM sends (and sends them on the
+    # test host).
+    need+=("socat:/usr/bin/socat" "lrzsz:/usr/bin/rz")
     ;;
   deb) need+=("${packaging[@]}") ;;
   bench)

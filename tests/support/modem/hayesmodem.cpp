@@ -203,7 +203,8 @@ void finishDial(Modem& m) {
     if (r == "no-answer") return result(m, "NO ANSWER");
     if (r == "error") return result(m, "ERROR");
     result(m, "CONNECT " + std::to_string(portRate(m)));
-    toComputer(m, "\r\nDebian GNU/Linux test host\r\n\r\nhost login: ");
+    toComputer(m, std::string("\r\nThe test host (line ") + (m.sevenEven ? "7E1" : "8N1") +
+                      ")\r\n\r\nhost login: ");
     m.state = State::Login;
 }
 
