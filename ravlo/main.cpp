@@ -20,9 +20,9 @@ namespace {
 constexpr const char* kUsage =
     "usage: ravlo --local\n"
     "       ravlo --ssh [user@]host [ssh options]\n"
-    "       ravlo PORT BAUDRATE\n"
-    "  PORT: the modem's serial port, 1-4 (RAVLO_PORT<N> names its device, else /dev/ttyS<N-1>)\n"
-    "  BAUDRATE: 300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600 or 115200\n";
+    "       ravlo port baudrate\n"
+    "  port: the modem's serial port, 1-4 (RAVLO_PORT<N> names its device, else /dev/ttyS<N-1>)\n"
+    "  baudrate: 300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600 or 115200\n";
 
 const Session* session = nullptr;
 

@@ -151,11 +151,11 @@ kill "$holder"
 for rate in 2401 0 14400 "" x; do
     data_for rate 1
     e2e_run "rate$rate" "$E2E_WORK/rate.d" "$ravlo" 1 "$rate"
-    e2e_wait_screen "rate$rate" "BAUDRATE: 300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600 or 115200"
+    e2e_wait_screen "rate$rate" "baudrate: 300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600 or 115200"
     e2e_expect_status "rate$rate" 2
 done
 e2e_run port5 "$E2E_WORK/rate.d" "$ravlo" 5 2400
-e2e_wait_screen port5 "PORT: the modem's serial port, 1-4"
+e2e_wait_screen port5 "port: the modem's serial port, 1-4"
 e2e_expect_status port5 2
 
 # --- 7E1: parity on the wire both ways, clean text on the terminal and the host
