@@ -21,7 +21,6 @@ namespace {
 
 using fuzzing::check;
 using fuzzing::cut;
-using fuzzing::holds;
 
 struct ModelEntry {
     std::string_view label, offer;
@@ -37,7 +36,7 @@ std::string_view firstLine(std::string_view bytes, size_t width) {
 // The index of the first line from `from` on that holds `text`; lines.size()
 // when none does.
 size_t findLine(size_t from, std::string_view text) {
-    while (from < lines.size() && !holds(lines[from], text)) ++from;
+    while (from < lines.size() && !containsText(lines[from], text)) ++from;
     return from;
 }
 

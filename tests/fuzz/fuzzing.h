@@ -96,16 +96,6 @@ inline std::vector<std::string_view> modelLines(std::string_view bytes) {
 // The first `width` characters (all of a shorter text).
 inline std::string_view cut(std::string_view text, size_t width) { return text.substr(0, width); }
 
-// Columns `from` to `to` (1-based) as far as the text reaches.
-inline std::string_view cols(std::string_view text, size_t from, size_t to) {
-    return from > text.size() ? std::string_view{} : text.substr(from - 1, to - from + 1);
-}
-
-// Contains, as the data files mean it: an empty text is in no line.
-inline bool holds(std::string_view line, std::string_view text) {
-    return !text.empty() && line.find(text) != std::string_view::npos;
-}
-
 // The lowest free descriptor: the same before and after a load when the load
 // closed every file it opened.
 inline int lowestFreeDescriptor() {

@@ -77,7 +77,7 @@ std::vector<std::string> modelGroupListing(const std::vector<std::string_view>& 
             topics.emplace_back(line);
             return topics;
         }
-        if (fuzzing::holds(line, dot) || fuzzing::holds(line, blank))
+        if (containsText(line, dot) || containsText(line, blank))
             topics.emplace_back(cut(line, kTopicWidth));
     }
     topics.emplace_back();
