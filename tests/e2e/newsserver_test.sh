@@ -40,12 +40,13 @@ cp -a /var/lib/news/. "$work/db/"
 configure() {  # port
     local conf="$work/etc/inn.conf" key
     cp /etc/news/inn.conf "$conf"
-    for key in port bindaddress pathetc pathdb pathrun pathspool patharticles pathoverview \
+    for key in port nnrpdloadlimit bindaddress pathetc pathdb pathrun pathspool patharticles pathoverview \
         pathincoming pathtmp pathoutgoing patharchive pathlog pathhttp; do
         sed -i "/^$key:/d" "$conf"
     done
     cat >>"$conf" <<EOF
 port: $1
+nnrpdloadlimit: 0
 bindaddress: 127.0.0.1
 pathetc: $work/etc
 pathdb: $work/db

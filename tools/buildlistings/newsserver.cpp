@@ -231,9 +231,11 @@ bool converse(Connection& c, const ServerAddress& server, std::string& list, std
     if (!readAnswer(c, "", status, line, error)) return false;
     if (status != 200 && status != 201) return refused(c, "the connection", line, error);
     // A server that serves only readers may not know MODE READER (a 5xx other
-    // than 502): that is no refusal.
+    // than 502): that is no refusal. A 400 (too busy, say) or a 502 is.
     if (!ask(c, server, "MODE READER", status, line, loggedIn, error)) return false;
-    if (status == 502) return refused(c, "to serve a reader", line, error);
+    if (status != 200 && status != 201 && (status < 500 || status == 502)) {
+        return refused(c, "to serve a reader", line, error);
+    }
     if (!ask(c, server, "LIST NEWSGROUPS", status, line, loggedIn, error)) return false;
     if (status == 215) return readBlock(c, "LIST NEWSGROUPS", list, false, error);
     if (status < 500 || status == 502) return refused(c, "LIST NEWSGROUPS", line, error);
