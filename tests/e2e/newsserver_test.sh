@@ -37,6 +37,9 @@ trap stop EXIT
 mkdir -p "$work"/{etc,db,run,log,http,home,spool/{articles,overview,incoming/tmp,outgoing,archive}}
 cp -a /etc/news/. "$work/etc/"
 cp -a /var/lib/news/. "$work/db/"
+# No feeds: innd would start its control-message channel again after each
+# new group, a Perl program each time.
+printf 'ME:!*/!local::\n' >"$work/etc/newsfeeds"
 configure() {  # port
     local conf="$work/etc/inn.conf" key
     cp /etc/news/inn.conf "$conf"
