@@ -268,12 +268,17 @@ public:
         thread = std::thread([this, greeting, steps] { serve(greeting, steps); });
     }
     ~ScriptedServer() {
-        thread.join();
+        if (thread.joinable()) thread.join();
         close(listener);
     }
 
+    // The commands it received, once it has ended.
+    const std::vector<std::string>& commands() {
+        if (thread.joinable()) thread.join();
+        return received;
+    }
+
     int port = 0;
-    std::vector<std::string> received;
 
 private:
     void serve(const std::string& greeting, const std::vector<Step>& steps) {
@@ -303,6 +308,7 @@ private:
     }
 
     int listener = -1;
+    std::vector<std::string> received;
     std::thread thread;
 };
 
@@ -338,7 +344,7 @@ TEST_F(NewsServerTest, ListsWhatAFileOfTheSameListGives) {
                                {"LIST NEWSGROUPS", "215 descriptions\r\n" + kList},
                                {"QUIT", "205 bye\r\n"}});
         ASSERT_EQ(fetch(server), 0) << printed;
-        EXPECT_EQ(server.received,
+        EXPECT_EQ(server.commands(),
                   (std::vector<std::string>{"MODE READER", "LIST NEWSGROUPS", "QUIT"}));
     }
     std::filesystem::create_directory("fromfile");
@@ -385,7 +391,7 @@ TEST_F(NewsServerTest, LogsInFromNetrcWhenAsked) {
                            {"LIST NEWSGROUPS", "215 descriptions\r\n" + kList},
                            {"QUIT", "205 bye\r\n"}});
     ASSERT_EQ(fetch(server), 0) << printed;
-    EXPECT_EQ(server.received.size(), 6u);
+    EXPECT_EQ(server.commands().size(), 6u);
     EXPECT_EQ(printed.find("pa55word"), std::string::npos) << printed;
 }
 
@@ -465,7 +471,7 @@ TEST_F(NewsServerTest, AFailingServerChangesNothing) {
         {
             ScriptedServer server(c.greeting, c.steps);
             EXPECT_EQ(fetch(server), 1) << c.name;
-            received = server.received;
+            received = server.commands();
         }
         EXPECT_NE(printed.find(c.message), std::string::npos) << c.name << ": " << printed;
         EXPECT_EQ(printed.rfind("buildlistings: 127.0.0.1:", 0), 0u) << c.name << ": " << printed;
