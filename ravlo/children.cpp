@@ -155,14 +155,14 @@ pid_t startChild(const char* const argv[], const char* dir, const char* terminal
     if (terminal != nullptr) {
         setsid();
         int fd = open(terminal, O_RDWR);  // the session's controlling terminal from now on
-        if (fd < 0) _exit(127);
+        if (fd < 0) _exit(126);
         ioctl(fd, TIOCSCTTY, 0);
         for (int standard = 0; standard < 3; ++standard) dup2(fd, standard);
         if (fd > 2) close(fd);
     }
     if (dir != nullptr && chdir(dir) != 0) {
         std::fprintf(stderr, "ravlo: cannot enter %s: %s\n", dir, std::strerror(errno));
-        _exit(127);
+        _exit(126);  // could not be run, which is not "not found"
     }
     execvp(argv[0], const_cast<char* const*>(argv));
     std::fprintf(stderr, "ravlo: cannot start %s: %s\n", argv[0], std::strerror(errno));

@@ -50,7 +50,8 @@ pid_t startChild(const char* const argv[], const char* dir, const char* terminal
 // modes and process group again. A child ended by SIGHUP on a terminal that
 // hung up ends ravlo (129): the line dropped.
 ChildEnd waitChild(pid_t child);
-// startChild, then waitChild. A program that cannot be started exits 127.
+// startChild, then waitChild. A program that is not found exits 127; one
+// whose directory or terminal cannot be had, 126.
 ChildEnd runChild(const char* const argv[], const char* dir);
 
 // `text` as a C string for an argument list, cut to `size` - 1 characters.
