@@ -71,6 +71,19 @@ bool terminalHungUp() {
     return terminalKnown && poll(&input, 1, 0) > 0 && (input.revents & POLLHUP) != 0;
 }
 
+// Sends `number` to the child's process group (all it started) and waits for
+// the group to be gone; what ignores it for two seconds is killed.
+void endGroup(pid_t child, int number) {
+    kill(-child, number);
+    for (int tries = 0; tries < 40; ++tries) {
+        waitpid(child, nullptr, WNOHANG);
+        if (kill(-child, 0) != 0) return;
+        usleep(50 * 1000);
+    }
+    kill(-child, SIGKILL);
+    waitpid(child, nullptr, 0);
+}
+
 }  // namespace
 
 void holdSignals() {
@@ -116,18 +129,7 @@ int takeHeldSignals(pid_t child) {
             last = number;
             continue;
         }
-        if (child > 0) {
-            kill(-child, number);  // the child's process group: all it started
-            // A child that ignores it is not waited for long.
-            for (int tries = 0; tries < 40; ++tries) {
-                if (waitpid(child, nullptr, WNOHANG) != 0) break;
-                usleep(50 * 1000);
-            }
-            if (waitpid(child, nullptr, WNOHANG) == 0) {
-                kill(-child, SIGKILL);
-                waitpid(child, nullptr, 0);
-            }
-        }
+        if (child > 0) endGroup(child, number);
         endProgram(number == SIGHUP ? kStatusHangUp : kStatusTerminated);
     }
     return last;

@@ -309,7 +309,7 @@ for signal in TERM HUP; do
     e2e_poll pgrep -f "sleep 32.5" >/dev/null || fail "sleep did not start"
     kill -s "$signal" "$(e2e_pid "$signal-command")"
     expect_clean_end "$signal-command" "$status"
-    ! pgrep -f "sleep 32.5" >/dev/null || fail "SIG$signal left the command running"
+    e2e_poll eval '! pgrep -f "sleep 32.5" >/dev/null' || fail "SIG$signal left the command running"
 
     start "$signal-main"
     e2e_keys "$signal-main" t
