@@ -123,6 +123,22 @@ TEST_F(RoomsMenuTest, KeysChooseARoomTheFileBoxLogOutOrNothing) {
     }
 }
 
+RoomName manyRooms[25];
+void runMenuOnMany() { chosen = runRoomsMenu(manyRooms, 25, 20); }
+
+TEST_F(RoomsMenuTest, PagesOfEighteenStartOnTheCurrentRoomsPage) {
+    for (int i = 0; i < 25; ++i) manyRooms[i].name = " Room " + std::to_string(i + 1);
+    runScripted(std::string(1, kKeyEscape), runMenuOnMany);
+    EXPECT_EQ(cellsText(3, 20, 3), "     Room 19      ") << "the second page, where room 21 is";
+    EXPECT_EQ(cellsText(3, 20, 5), "---> Room 21      ");
+    EXPECT_EQ(cellsText(8, 20, 11), "[Q]  Log out ");
+    runScripted(kPageUp + kEnter, runMenuOnMany);
+    EXPECT_EQ(chosen.room, 2) << "PgUp goes back eighteen lines";
+    EXPECT_EQ(cellsText(3, 20, 5), "---> Room 3       ");
+    runScripted(kPageDown + kEnter, runMenuOnMany);
+    EXPECT_EQ(chosen.choice, MainChoice::LogOut) << "PgDn stops on the last line";
+}
+
 TEST_F(RoomsMenuTest, CtrlCEndsLikeEveryConsoleProgram) {
     EXPECT_EQ(runScripted("\x03", runMenuOnExample), kStatusBreak);
 }

@@ -277,6 +277,11 @@ e2e_wait_screen running "enter Unix command:"
 e2e_keys running -l "sleep 31.5"
 e2e_keys running Enter
 e2e_poll pgrep -f "sleep 31.5" >/dev/null || fail "sleep did not start"
+# Ctrl-Z stops the command; with no shell's job control above ravlo to wake
+# it, the command goes on at once and nothing hangs.
+e2e_keys running C-z
+sleep 0.3
+[[ "$(ps -o stat= -p "$(pgrep -f "sleep 31.5")")" != T* ]] || fail "Ctrl-Z left the command stopped"
 e2e_keys running C-c
 e2e_wait_screen running "was interrupted (Ctrl-C"
 e2e_keys running Enter
