@@ -20,13 +20,14 @@ build: deps
 
 test:
 	@scripts/deps.sh test
-	cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DNAVMENU_SANITIZE=ON -DNAVMENU_WERROR=ON
+	cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DNAVMENU_SANITIZE=ON -DNAVMENU_WERROR=ON \
+	  -DNAVMENU_FUZZ_SMOKE=$(FUZZ_SMOKE_SECONDS)
 	@# The fuzz targets build meanwhile: the test build alone leaves cores idle.
 	scripts/fuzz.sh --build-only & fuzz=$$!; \
 	  cmake --build build/test -j $(JOBS); built=$$?; \
 	  wait $$fuzz && [ $$built -eq 0 ]
+	@# The fuzz smoke (fuzz.smoke) runs among the tests, on cores of its own.
 	cd build/test && ctest --output-on-failure -j $(JOBS)
-	scripts/fuzz.sh --seconds $(FUZZ_SMOKE_SECONDS)
 
 demo: build
 	@scripts/demo.sh build/release

@@ -3,11 +3,12 @@
 # and UndefinedBehaviorSanitizer in build/fuzz, and runs them side by side, as
 # many at once as there are cores, printing how many inputs each ran.
 #
-#   scripts/fuzz.sh [--seconds N | --runs N | --build-only] [TARGET...]
+#   scripts/fuzz.sh [--seconds N | --runs N | --build-only] [--jobs N] [TARGET...]
 #
 # --seconds N runs each target for N seconds (default 20); --runs N for N
-# executions; --build-only builds them and runs none. TARGET is a file name
-# of tests/fuzz without .cpp; default all.
+# executions; --build-only builds them and runs none. --jobs N runs N at once
+# (default: as many as there are cores). TARGET is a file name of tests/fuzz
+# without .cpp; default all.
 # The seeds in tests/fuzz/corpus/TARGET stay as they are: what a run finds
 # goes to build/fuzz/corpus/TARGET, a failing input to build/fuzz/artifacts/.
 # Any crash, hang (over 5 s for one input), leak or broken check fails the run.
@@ -16,13 +17,15 @@ cd "$(dirname "$0")/.."
 
 limit=(-max_total_time=20)
 build_only=0
+cores=$(nproc 2>/dev/null || echo 2)
 targets=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --seconds) limit=(-max_total_time="$2"); shift 2 ;;
     --runs)    limit=(-runs="$2"); shift 2 ;;
     --build-only) build_only=1; shift ;;
-    -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --jobs)    cores="$2"; shift 2 ;;
+    -h|--help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *)         targets+=("$1"); shift ;;
   esac
 done
@@ -63,7 +66,6 @@ run_target() {
 
 # The targets side by side, one a core: each runs as long and as fast as it
 # would alone, and with fewer cores than targets the rest wait their turn.
-cores=$(nproc 2>/dev/null || echo 2)
 for target in "${targets[@]}"; do
   while [ "$(jobs -rp | wc -l)" -ge "$cores" ]; do wait -n || true; done
   run_target "$target" &
