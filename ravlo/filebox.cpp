@@ -97,7 +97,8 @@ bool pathOf(char (&out)[N], const char* dir, const char* name) {
 }
 
 // The pager: $PAGER as the user's shell would run it, else less, else more.
-void openInPager(const char* path) {
+// False when no pager could be started.
+bool openInPager(const char* path) {
     const char* pager = std::getenv("PAGER");
     endOwnScreen();
     ChildEnd end;
@@ -116,7 +117,7 @@ void openInPager(const char* path) {
     }
     beginOwnScreen();
     showCursor(false);
-    (void)end;
+    return !(end.exited && end.status == 127);
 }
 
 }  // namespace
@@ -145,7 +146,9 @@ void runFileBox(const char* downloads) {
         char path[kPathMax];
         bool named = pathOf(path, downloads, files[cursor].name);
         if (key == kKeyEnter && named) {
-            openInPager(path);
+            if (!openInPager(path))
+                std::snprintf(message, sizeof message,
+                              "No pager: set PAGER, or install less or more.");
             readFolder(downloads);
         } else if (key == 'd' && named) {
             char question[120];

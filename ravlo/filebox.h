@@ -1,6 +1,7 @@
 // The file box (what "LOCAL" brings up): the files the user has received, in
 // the downloads folder, with name, size and date, sorted by name. ENTER opens
-// one in the user's pager ($PAGER, else less, else more), d deletes it after
+// one in the user's pager ($PAGER, else less, else more; with none of them a
+// line says so), d deletes it after
 // a y/n question, Left or ESC goes back. Runs on the console, which the
 // caller has taken (beginOwnScreen).
 #pragma once

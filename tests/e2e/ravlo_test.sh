@@ -140,6 +140,20 @@ expect_menu_back box
 e2e_keys box q
 expect_clean_end box 0
 
+# Without PAGER, less or more, the file box says so and goes on.
+printf 'tide table\n' >"$E2E_WORK/box.d/downloads/tides.txt"
+e2e_run box-nopager "$E2E_WORK/box.d" env -u PAGER PATH="$fakes" "$ravlo" --local
+e2e_wait_screen box-nopager "NEWSGROUPS:"
+e2e_keys box-nopager f
+e2e_wait_screen box-nopager "FILE BOX:"
+e2e_keys box-nopager Enter
+e2e_wait_screen box-nopager "No pager: set PAGER, or install less or more."
+e2e_keys box-nopager Escape
+e2e_wait_screen box-nopager "NEWSGROUPS:"
+e2e_keys box-nopager q
+e2e_expect_status box-nopager 0
+e2e_expect_tty_restored box-nopager
+
 # --- ftp: logged in as anonymous with the e-mail address, in the offered directory ---
 
 host_start_ftp
