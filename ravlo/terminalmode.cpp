@@ -69,6 +69,9 @@ void receiveZmodem(SerialLine& line, const char* fileBox) {
     } else {
         sayStatus("ZMODEM transfer failed or cancelled");
     }
+    // rz may have read the shell's prompt with the sender's last bytes: a
+    // carriage return has the shell show it again.
+    serialWrite(line, "\r");
 }
 
 }  // namespace
@@ -159,9 +162,12 @@ TerminalEnd runTerminal(SerialLine& line, HostWatch& watch) {
                 bool zmodem = false;
                 if (watchHostByte(watch, in[i], zmodem)) sendUserId(line, watch);
                 if (zmodem) {
-                    toUser(in + shown, i + 1 - shown);
+                    // The header itself is not for the eyes.
+                    int header = static_cast<int>(sizeof kZmodemStart);
+                    if (i + 1 - header > shown) toUser(in + shown, i + 1 - header - shown);
                     shown = got;  // the rest belongs to the transfer
                     receiveZmodem(line, watch.fileBox);
+                    forgetTail(watch);
                     break;
                 }
             }

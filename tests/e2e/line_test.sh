@@ -65,6 +65,10 @@ expect_host() {  # name, printf format of what the host received
         fail "$1: the host received $(od -c "$E2E_WORK/$1.host" 2>&1 | head -5), expected $(printf "$2" | od -c | head -5)"
 }
 
+# Pseudo-terminals are reused at once: a lock of that name may be another
+# program's by now, so only ravlo's own pid in it counts.
+holds_lock() { [[ -n "${LOCK[$1]:-}" && "$(cat "${LOCK[$1]}" 2>/dev/null)" == *" $(e2e_pid "$1")" ]]; }
+
 expect_clean_end() {  # name status
     local left
     e2e_expect_status "$1" "$2"
@@ -73,7 +77,7 @@ expect_clean_end() {  # name status
         left=$(host_left_in_session "${PANE_SESSION[$1]}")
         [[ -z "$left" ]] || fail "$1 left running: $left"
     fi
-    [[ -z "${LOCK[$1]:-}" || ! -e "${LOCK[$1]}" ]] || fail "$1 left its lock ${LOCK[$1]}"
+    ! holds_lock "$1" || fail "$1 left its lock ${LOCK[$1]}"
 }
 
 # --- the main path: dial, login, menu, a telnet entry, the menu key, logout ---
@@ -95,6 +99,23 @@ e2e_keys main q
 e2e_wait_screen main "Hung up."
 expect_clean_end main 0
 expect_host main 'jdoe\rtelnet library.example.net\rlogout\r'
+
+# --- a ZMODEM send from the host lands in the file box -------------------------
+
+data_for zmodem 1
+modem_start zmodem
+line_start zmodem 115200
+e2e_wait_screen zmodem "NEWSGROUPS:"
+e2e_keys zmodem l
+e2e_wait_screen zmodem "enter Unix command:"
+e2e_keys zmodem -l "sz tides.bin"
+e2e_keys zmodem Enter
+e2e_wait_screen zmodem "ravlo: ZMODEM transfer complete"
+e2e_wait_screen zmodem "NEWSGROUPS:"
+cmp -s "$hosthome/tides.bin" "$E2E_WORK/zmodem.d/downloads/tides.bin" ||
+    fail "zmodem: the file box holds $(ls -l "$E2E_WORK/zmodem.d/downloads" 2>&1)"
+e2e_keys zmodem q
+expect_clean_end zmodem 0
 
 # --- calls that fail: the modem's answer said, R dials again, another key leaves
 
@@ -184,7 +205,7 @@ e2e_keys lost Enter
 expect_host lost 'jdoe\rsleep 30\r'
 kill -USR1 "${MODEM_PID[lost]}"
 e2e_wait_screen lost "ravlo: the connection was lost (no carrier). Press a key."
-[[ ! -e "${LOCK[lost]}" ]] || fail "lost: the lock stayed while the message waits"
+! holds_lock lost || fail "lost: the lock stayed while the message waits"
 e2e_keys lost x
 expect_clean_end lost 1
 
