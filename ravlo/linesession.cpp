@@ -230,8 +230,7 @@ const Session* openLineSession(int port, int rate, const char* infoDir, const ch
     if (!info.found || !dialString(info.phone.view(), number, refused)) {
         if (refused != '\0') {
             std::snprintf(failure.reason, sizeof failure.reason,
-                          "the telephone number in YOURINFO.$$$ holds \"%c\", which a modem would "
-                          "take as a command; run setup again.",
+                          "the telephone number in YOURINFO.$$$ holds \"%c\", no dial character.",
                           refused);
         } else {
             std::snprintf(failure.reason, sizeof failure.reason,

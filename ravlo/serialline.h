@@ -98,6 +98,5 @@ void dropDtr(SerialLine& line);
 // Closes the device and removes the lock; safe to call twice.
 void closeSerial(SerialLine& line);
 
-// The poll(2) timeout and descriptor of the line, for the loops that watch
-// it together with the keyboard.
+// The line's descriptor, for the loops that poll it with the keyboard.
 inline int serialFd(const SerialLine& line) { return line.fd; }
