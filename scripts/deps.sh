@@ -44,9 +44,10 @@ packaging=(
 case "${1:-base}" in
   test)
     need+=("${packaging[@]}" "inn2:/usr/lib/news/bin/innd")
-    # The launcher's hosts: sshd and ssh, the classic ftp client, an FTP server.
+    # The launcher's hosts: sshd and ssh, the classic ftp client, an FTP server;
+    # ps and pgrep to see that nothing it started is left running.
     need+=("openssh-server:/usr/sbin/sshd" "openssh-client:/usr/bin/ssh" "ftp:/usr/bin/ftp"
-      "python3-pyftpdlib:/usr/lib/python3/dist-packages/pyftpdlib")
+      "python3-pyftpdlib:/usr/lib/python3/dist-packages/pyftpdlib" "procps:/usr/bin/pgrep")
     # The dial-up line: socat's pseudo-terminal pair is the serial cable to
     # the modem emulator; lrzsz receives ZMODEM sends (and sends them on the
     # test host).
