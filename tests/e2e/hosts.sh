@@ -65,6 +65,10 @@ host_recorder() {
 
 host_start_sshd() {
     [[ -x /usr/sbin/sshd ]] || fail "sshd is missing (Debian package openssh-server; see scripts/deps.sh)"
+    if [[ $(id -u) -ne 0 && ! -d /run/sshd ]]; then
+        echo "SKIPPED: sshd needs /run/sshd, which only root can make here"
+        exit 77
+    fi
     local dir="$E2E_WORK/sshd" recorder
     mkdir -p "$dir" && chmod 700 "$dir"
     [[ $(id -u) != 0 ]] || mkdir -p /run/sshd  # its privilege separation directory
