@@ -107,6 +107,23 @@ connected_in_telnet hupon
 kill -HUP "$(e2e_pid hupon)"
 expect_clean_end hupon 129
 
+# A modem that does not follow DTR, and a host that did not take "logout"
+# (the telnet has the line): the escape and ATH0 hang up.
+data_for nodtr 1
+modem_start nodtr --ignore-dtr
+line_start nodtr 115200
+e2e_wait_screen nodtr "NEWSGROUPS:"
+e2e_keys nodtr Tab Enter
+e2e_wait_screen nodtr "Dpt. : Catalogues"
+e2e_keys nodtr Enter
+e2e_wait_screen nodtr "Connected to library.example.net."
+e2e_keys nodtr C-]
+e2e_wait_screen nodtr "NEWSGROUPS:"
+e2e_keys nodtr q
+E2E_TIMEOUT=15 e2e_wait_screen nodtr "ravlo: Hung up."
+expect_clean_end nodtr 0
+expect_host nodtr 'jdoe\rtelnet library.example.net\rlogout\r+++'
+
 # Ctrl-C in terminal mode is the host's: it interrupts the host's program,
 # whose shell prompt then brings the menu back.
 connected_in_telnet inton

@@ -8,13 +8,16 @@
 // a real shell in a pseudo-terminal. DTR dropped (the rate set to 0), the
 // shell ending, or SIGUSR1 drops the carrier: "NO CARRIER", and the cable
 // goes dead (socat ends, so the port hangs up: a pseudo-terminal has no DCD
-// line to drop). SIGTERM ends it and the cable.
+// line to drop). "+++" after and before a second's silence goes back to
+// command mode with the call up (ATH hangs up, ATO goes on). SIGTERM ends it
+// and the cable.
 //
-//   hayesmodem --port PATH [--dial RESULT] [--mute] [--host-log FILE]
+//   hayesmodem --port PATH [--dial RESULT] [--mute] [--ignore-dtr] [--host-log FILE]
 //              [--connect-delay MS] [--ready FILE] -- SHELL ARGS...
 //
 // RESULT: connect (the default), busy, no-carrier, no-dialtone, no-answer,
 // error, silent (no result at all). --mute: the modem answers nothing.
+// --ignore-dtr: a dropped DTR does not hang up (a modem set to AT&D0).
 // The host log gets every byte the host was sent: the login name line, then
 // all the shell received.
 #include <fcntl.h>
@@ -50,6 +53,11 @@ struct Modem {
     bool echo = true;
     bool sevenEven = false;
     bool mute = false;
+    bool followDtr = true;  // AT&D2; --ignore-dtr is AT&D0
+    bool callUp = false;    // in command mode after "+++" with the call still up
+    double lastFromComputer = 0;
+    int plusses = 0;  // of an escape "+++" after a second's silence
+    double plusAt = 0;
     std::string dialResult = "connect";
     int connectDelayMs = 300;
     double dialAt = 0;
@@ -174,6 +182,15 @@ void runCommand(Modem& m, std::string line) {
     for (char& c : line) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
     if (line.rfind("AT", 0) != 0) return;  // not for the modem
     std::string rest = line.substr(2);
+    if (m.callUp && (rest == "H" || rest == "H0")) {
+        result(m, "OK");
+        hangUp(m);
+    }
+    if (m.callUp && rest == "O") {
+        m.callUp = false;
+        m.state = State::Online;
+        return;
+    }
     size_t dial = rest.find('D');
     while (dial != std::string::npos && dial > 0 && rest[dial - 1] == '&')
         dial = rest.find('D', dial + 1);
@@ -242,10 +259,16 @@ void fromComputer(Modem& m, unsigned char byte) {
                 m.loginName += c;
             }
             return;
-        case State::Online:
+        case State::Online: {
+            double t = now();
+            bool escape = c == '+' && (m.plusses > 0 || t - m.lastFromComputer >= 1.0);
+            m.plusses = escape ? m.plusses + 1 : 0;
+            m.plusAt = t;
+            m.lastFromComputer = t;
             logHost(m, &c, 1);
             if (write(m.shell, &c, 1) < 0) hangUp(m);
             return;
+        }
     }
 }
 
@@ -260,7 +283,14 @@ long owed(double& next, int rate) {
 
 void pump(Modem& m) {
     int rate = portRate(m);
-    if (rate == 0 && m.state != State::Command) hangUp(m);  // DTR dropped
+    if (rate == 0 && m.followDtr && (m.state != State::Command || m.callUp)) hangUp(m);
+    // A second's silence after "+++": the modem listens to commands again.
+    if (m.state == State::Online && m.plusses == 3 && now() - m.plusAt >= 1.0) {
+        m.plusses = 0;
+        m.state = State::Command;
+        m.callUp = true;
+        result(m, "OK");
+    }
     double per = rate > 0 ? 10.0 / rate : 0;
 
     // Computer -> modem, no faster than the line.
@@ -322,6 +352,10 @@ int main(int argc, char** argv) {
         }
         if (a == "--mute") {
             m.mute = true;
+            continue;
+        }
+        if (a == "--ignore-dtr") {
+            m.followDtr = false;
             continue;
         }
         if (i + 1 >= argc) return 2;
