@@ -208,6 +208,10 @@ TEST_F(BuildListingsTest, RefusesBadUsageAndInputWritingNothing) {
         {"--server 127.0.0.1 list out", 2},
         {"--server 127.0.0.1:0 out", 2},
         {"--server [::1 out", 2},
+        {"--server ::1 out", 2},  // a bare IPv6 address: which colon is the port's?
+        {"--server news.example.org: out", 2},
+        {"--server :119 out", 2},
+        {"--server news.example.org:65536 out", 2},
         {"--exclude missing list out", 1},
         {"missing out", 1},
         {"list missingdir", 1},

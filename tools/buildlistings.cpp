@@ -363,7 +363,8 @@ int main(int argc, char** argv) {
     }
     ServerAddress server;
     if (serverText != nullptr && !parseServer(serverText, server)) {
-        usageError(kTool, std::string("not a server: ") + serverText + " (HOST or HOST:PORT)");
+        usageError(kTool, std::string("not a server: ") + serverText +
+                              "; give HOST, HOST:PORT or [IPV6-ADDRESS]:PORT");
     }
     const char* inputPath = serverText != nullptr ? nullptr : argv[optind];
     std::string outdir = argv[argc - 1];
