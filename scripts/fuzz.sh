@@ -6,9 +6,9 @@
 #   scripts/fuzz.sh [--seconds N | --runs N | --build-only] [--jobs N] [TARGET...]
 #
 # --seconds N runs each target for N seconds (default 20); --runs N for N
-# executions; --build-only builds them and runs none. --jobs N runs N at once
-# (default: as many as there are cores). TARGET is a file name of tests/fuzz
-# without .cpp; default all.
+# executions; --build-only builds them and runs none. --jobs N runs at most N
+# at once (default and most: as many as there are cores). TARGET is a file
+# name of tests/fuzz without .cpp; default all.
 # The seeds in tests/fuzz/corpus/TARGET stay as they are: what a run finds
 # goes to build/fuzz/corpus/TARGET, a failing input to build/fuzz/artifacts/.
 # Any crash, hang (over 5 s for one input), leak or broken check fails the run.
@@ -24,7 +24,7 @@ while [ $# -gt 0 ]; do
     --seconds) limit=(-max_total_time="$2"); shift 2 ;;
     --runs)    limit=(-runs="$2"); shift 2 ;;
     --build-only) build_only=1; shift ;;
-    --jobs)    cores="$2"; shift 2 ;;
+    --jobs)    [ "$2" -lt "$cores" ] && cores="$2"; shift 2 ;;
     -h|--help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *)         targets+=("$1"); shift ;;
   esac
