@@ -26,6 +26,8 @@ constexpr int kReleased[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGWINCH};
 
 sigset_t startMask;  // the mask ravlo started with: what its children get
 int signalFd = -1;
+int lineFd = -1;  // see watchLine
+void (*lineLost)() = nullptr;
 bool terminalKnown = false;
 termios terminalFound = {};
 
@@ -171,9 +173,16 @@ pid_t startChild(const char* const argv[], const char* dir, const char* terminal
     _exit(127);
 }
 
+void watchLine(int fd, void (*lost)()) {
+    lineFd = fd;
+    lineLost = lost;
+}
+
 ChildEnd waitChild(pid_t child) {
     ChildEnd end;
     bool foreground = terminalKnown && tcgetpgrp(STDIN_FILENO) == child;
+    int lineWatched = lineFd;
+    int endingTries = -1;  // counts down once the line hung up and the child was told
     for (;;) {
         int status = 0;
         pid_t got = waitpid(child, &status, WNOHANG | WUNTRACED);
@@ -187,12 +196,22 @@ ChildEnd waitChild(pid_t child) {
             end.signal = got == child && WIFSIGNALED(status) ? WTERMSIG(status) : 0;
             break;
         }
-        pollfd watched = {signalFd, POLLIN, 0};
-        poll(&watched, 1, -1);
+        // Only a hang-up of the line counts, never what the host sends.
+        pollfd watched[2] = {{signalFd, POLLIN, 0}, {lineWatched, 0, 0}};
+        poll(watched, 2, endingTries >= 0 ? 100 : -1);
+        if (watched[1].revents & (POLLHUP | POLLERR)) {
+            lineWatched = -1;
+            endingTries = 20;
+            kill(-child, SIGTERM);
+        } else if (endingTries == 0) {
+            kill(-child, SIGKILL);
+        }
+        if (endingTries > 0) --endingTries;
         takeHeldSignals(child);
     }
     if (foreground) takeTerminalBack();
     restoreTerminalModes();
+    if (endingTries >= 0 && lineLost != nullptr) lineLost();
     if (!end.exited && end.signal == SIGHUP && terminalHungUp()) endProgram(kStatusHangUp);
     return end;
 }

@@ -50,6 +50,12 @@ pid_t startChild(const char* const argv[], const char* dir, const char* terminal
 // modes and process group again. A child ended by SIGHUP on a terminal that
 // hung up ends ravlo (129): the line dropped.
 ChildEnd waitChild(pid_t child);
+// A line to the host that waitChild watches too (the dial-up line; -1:
+// none). When it hangs up, the child is ended (SIGTERM to its group, SIGKILL
+// two seconds later) and, once it is reaped and the terminal is back,
+// `lost` is called; it does not return.
+void watchLine(int fd, void (*lost)());
+
 // startChild, then waitChild. A program that is not found exits 127; one
 // whose directory or terminal cannot be had, 126.
 ChildEnd runChild(const char* const argv[], const char* dir);

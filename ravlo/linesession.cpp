@@ -13,9 +13,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "children.h"
 #include "console.h"
 #include "dialer.h"
 #include "linefile.h"
+#include "notice.h"
 #include "programend.h"
 #include "session.h"
 #include "terminalmode.h"
@@ -93,11 +95,13 @@ void closeLine() {
         sayStatus("Hung up.");
     }
     connected = false;
+    watchLine(-1, nullptr);
     closeSerial(line);
     stopUserTerminal();
 }
 
 Outcome lost() {
+    watchLine(-1, nullptr);
     Outcome outcome;
     outcome.ending = Ending::Lost;
     std::snprintf(outcome.reason, sizeof outcome.reason, "the connection was lost (no carrier).");
@@ -105,6 +109,15 @@ Outcome lost() {
     closeSerial(line);  // the lock goes at once
     stopUserTerminal();
     return outcome;
+}
+
+// The line hung up while the menu (or another program) had the terminal.
+[[noreturn]] void lostMeanwhile() {
+    Outcome outcome = lost();
+    char text[kReasonMax + 8];
+    std::snprintf(text, sizeof text, "ravlo: %s", outcome.reason);
+    sayAndWait(text);
+    endProgram(1);
 }
 
 // Terminal mode until the menu is wanted again.
@@ -257,6 +270,7 @@ const Session* openLineSession(int port, int rate, const char* infoDir, const ch
         return nullptr;
     }
     watchCarrier(line);
+    watchLine(serialFd(line), lostMeanwhile);
     connected = true;
     sayStatus("Connected. Ctrl-] brings the menu up at any moment.");
     Outcome first = untilPrompt();

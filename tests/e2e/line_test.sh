@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # ravlo over a dial-up line, in tmux at 80x25 (linesupport.sh): the main path
 # from setup's answers to the hang-up, a ZMODEM send into the file box, 7E1,
-# the line lost during a command, and a hang-up and Ctrl-C while dialing and
-# while connected; each with its message, the terminal as it was, no lock
-# file and no process left.
+# the line lost during a command and in the menu, a modem that ignores DTR,
+# and a hang-up and Ctrl-C while dialing and while connected; each with its
+# message, the terminal as it was, no lock file and no process left.
 source "$(dirname "$0")/linesupport.sh"
 
 # --- the main path: dial, login, menu, a telnet entry, the menu key, logout ---
@@ -72,6 +72,17 @@ e2e_wait_screen lost "ravlo: the connection was lost (no carrier). Press a key."
 ! holds_lock lost || fail "lost: the lock stayed while the message waits"
 e2e_keys lost x
 expect_clean_end lost 1
+
+# ... and while the menu is up: the menu goes, the same line, the lock at once.
+data_for lostmenu 1
+modem_start lostmenu
+line_start lostmenu 115200
+e2e_wait_screen lostmenu "NEWSGROUPS:"
+kill -USR1 "${MODEM_PID[lostmenu]}"
+e2e_wait_screen lostmenu "ravlo: the connection was lost (no carrier). Press a key."
+! holds_lock lostmenu || fail "lostmenu: the lock stayed while the message waits"
+e2e_keys lostmenu x
+expect_clean_end lostmenu 1
 
 # --- signals and Ctrl-C while dialing and while connected ----------------------
 
