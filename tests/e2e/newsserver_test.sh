@@ -75,7 +75,7 @@ for _ in 1 2 3 4 5; do
     chown -R news:news "$work"
     as_news "$inn/innd" -f >"$work/innd.out" 2>&1 &
     pid=$!
-    for _ in $(seq 100); do
+    for _ in $(seq 200); do  # up to 10 s on a busy machine
         kill -0 "$pid" 2>/dev/null || break
         if as_news "$inn/ctlinnd" -s -t 1 mode >/dev/null 2>&1; then port=$candidate; break; fi
         sleep 0.05
