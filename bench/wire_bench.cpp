@@ -223,8 +223,19 @@ Session runSession(const std::string& navmenu, const std::string& scratch, const
     readUntilQuiet(program, nowMs());
     const VtScreen& repainted = shownScreen(program.vt);
     long differing = 0;
-    for (size_t i = 0; i < repainted.cells.size(); ++i)
-        if (!(repainted.cells[i] == incremental.cells[i])) ++differing;
+    for (size_t i = 0; i < repainted.cells.size(); ++i) {
+        if (repainted.cells[i] == incremental.cells[i]) continue;
+        if (differing++ == 0) {
+            const VtCell& a = incremental.cells[i];
+            const VtCell& b = repainted.cells[i];
+            std::printf(
+                "%s: repaint differs first at row %zu column %zu: U+%04X %d/%d%s, then U+%04X "
+                "%d/%d%s\n",
+                term, i / 80 + 1, i % 80 + 1, static_cast<unsigned>(a.glyph), a.pen.fore,
+                a.pen.back, a.pen.reverse ? " reverse" : "", static_cast<unsigned>(b.glyph),
+                b.pen.fore, b.pen.back, b.pen.reverse ? " reverse" : "");
+        }
+    }
     bool cursorSame = !program.vt.cursorShown ||
                       (repainted.row == incremental.row && repainted.column == incremental.column);
     session.repaintMatches = differing == 0 && cursorSame;

@@ -200,6 +200,12 @@ int ansiLookSequence(const Look& to, char* out) {
     return length;
 }
 
+// Whether the look change from the pen to `to` starts with the terminal's reset.
+bool needsReset(const Look& to) {
+    return !p.penKnown || (p.pen.bold && !to.bold) || (p.pen.reverse && !to.reverse) ||
+           (p.pen.fore >= 0 && to.fore < 0) || (p.pen.back >= 0 && to.back < 0);
+}
+
 // The terminal's own strings, where its SGR is not plain ECMA-48.
 int terminfoLookSequence(const Look& to, char* out) {
     const TermInfo& info = *p.info;
@@ -212,8 +218,7 @@ int terminfoLookSequence(const Look& to, char* out) {
             length += count;
         }
     };
-    bool reset = !p.penKnown || (p.pen.bold && !to.bold) || (p.pen.reverse && !to.reverse) ||
-                 (p.pen.fore >= 0 && to.fore < 0) || (p.pen.back >= 0 && to.back < 0);
+    bool reset = needsReset(to);
     Look from = reset ? Look{} : p.pen;
     if (reset) {
         add(info.resetLook, 0);
@@ -237,7 +242,12 @@ void setLook(const Look& to) {
     char bytes[kSequenceMax * 2];
     int length = p.ansiLooks ? ansiLookSequence(to, bytes) : terminfoLookSequence(to, bytes);
     // The terminal's reset may also leave the line-drawing set.
-    if (!p.ansiLooks && (!p.penKnown || length > 0)) p.lineDrawing = kUnknown;
+    if (!p.ansiLooks && needsReset(to)) {
+        const char* off = p.info->lineDrawingOff;
+        bool leaves = off != nullptr && p.info->resetLook != nullptr &&
+                      std::strstr(p.info->resetLook, off) != nullptr;
+        p.lineDrawing = leaves ? 0 : kUnknown;
+    }
     put(bytes, length);
     p.pen = to;
     p.penKnown = true;
