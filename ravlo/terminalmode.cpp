@@ -42,6 +42,18 @@ void sendUserId(SerialLine& line, const HostWatch& watch) {
 // lrzsz's rz on the line, receiving into the file box; its progress goes to
 // the user's terminal. The line is blocking while rz has it.
 void receiveZmodem(SerialLine& line, const char* fileBox) {
+    if (line.framing == Framing::SevenEven) {
+        // Seven bits cannot carry a binary transfer: the sender is told to
+        // stop (eight CANs, then backspaces over them) instead of a file
+        // arriving corrupt.
+        static const unsigned char kCancel[] = {0x18, 0x18, 0x18, 0x18, 0x18, 0x18, 0x18, 0x18,
+                                                8,    8,    8,    8,    8,    8,    8,    8};
+        serialWrite(line, kCancel, sizeof kCancel);
+        sayStatus("ZMODEM transfer refused: it needs an 8N1 line, and this one is 7E1");
+        usleep(500 * 1000);  // the sender's own ending goes first
+        serialWrite(line, "\r");
+        return;
+    }
     mkdir(fileBox, 0700);
     sayStatus("ZMODEM transfer: receiving into %s (Ctrl-X five times cancels)", fileBox);
     stopUserTerminal();  // rz sets the modes it needs on its own line

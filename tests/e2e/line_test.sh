@@ -53,6 +53,14 @@ e2e_wait_screen seven "NEWSGROUPS:"
 expect_host seven 'jdoe\r'
 grep -qF "The test host (line 7E1)" "$E2E_WORK/seven.wire" || fail "seven: the modem did not see 7E1"
 grep -qF "host login: jdoe" "$E2E_WORK/seven.wire" || fail "seven: the login is not shown clean"
+# A binary transfer cannot cross seven bits: refused, nothing half-received.
+e2e_keys seven l
+e2e_wait_screen seven "enter Unix command:"
+e2e_keys seven -l "sz tides.bin"
+e2e_keys seven Enter
+e2e_wait_screen seven "ZMODEM transfer refused: it needs an 8N1 line"
+e2e_wait_screen seven "NEWSGROUPS:"
+[[ -z "$(ls -A "$E2E_WORK/seven.d/downloads" 2>/dev/null)" ]] || fail "seven: a file came over 7E1"
 e2e_keys seven q
 expect_clean_end seven 0
 
