@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# The terminal as a new user meets it: an 80x24 terminal, one that cannot
-# place the cursor, a light background, the shell's prompt after Ctrl-C and
-# after a run-time error, an escape sequence split by a slow line, no
-# alternate screen on the wire, and every pair of colours on a terminal of
-# eight colours and 64 pairs.
+# The terminal as a new user meets it: an 80x24 terminal (the menu and setup),
+# one that cannot place the cursor, a light background, the shell's prompt
+# after Ctrl-C and after a run-time error, an escape sequence split by a slow
+# line, no alternate screen on the wire, and every pair of colours on a
+# terminal of eight colours and 64 pairs.
 export LC_ALL=C.UTF-8
 source "$(dirname "$0")/lib.sh"
 
@@ -46,6 +46,27 @@ e2e_wait_screen short "Ctrl-C to leave"
 e2e_keys short C-c
 e2e_expect_status short 255
 e2e_expect_tty_restored short
+
+# setup at 80x24: the 24 rows that hold the cursor, first the top ones, then,
+# with the cursor on the last row, all but the first.
+mkdir -p "$E2E_WORK/setup24"
+E2E_ROWS=24 e2e_run setup24 "$E2E_WORK/setup24" "$BIN_DIR/setup"
+e2e_wait_screen setup24 "Please type your user i.d."
+[[ "$(e2e_row setup24 1)" == "RAVLO SETUP" ]] || fail "setup 80x24: row 1 [$(e2e_row setup24 1)]"
+for answer in jdoe jdoe@example.net 5551234; do
+    e2e_keys setup24 -l "$answer"
+    e2e_keys setup24 Enter
+done
+e2e_keys setup24 1
+e2e_keys setup24 2
+e2e_wait_screen setup24 "at the end of the pathname"
+wait_row setup24 23 'note: DO NOT INCLUDE a "\" at the end of the pathname'
+[[ "$(e2e_row setup24 1)" == "" && "$(e2e_cursor setup24)" == "1 24" ]] ||
+    fail "setup 80x24: row 1 [$(e2e_row setup24 1)], cursor $(e2e_cursor setup24)"
+e2e_keys setup24 -l 'c:\ravlo'
+e2e_keys setup24 Enter
+e2e_expect_status setup24 0
+e2e_wait_screen setup24 "<baudrate> = 300"
 
 # --- a terminal that cannot place the cursor: one line, status 253, nothing drawn ---
 
