@@ -15,7 +15,8 @@ struct Code {
     const char* text;
     ModemReply reply;
 };
-// Longest first where one begins another.
+// In words, then as digits: a modem whose stored profile has numeric
+// results answers ATZ so, before ATE1V1... asks for words.
 constexpr Code kCodes[] = {
     {"OK", ModemReply::Ok},
     {"CONNECT", ModemReply::Connect},
@@ -26,6 +27,14 @@ constexpr Code kCodes[] = {
     {"NO DIAL TONE", ModemReply::NoDialtone},
     {"NO ANSWER", ModemReply::NoAnswer},
     {"ERROR", ModemReply::Error},
+    {"0", ModemReply::Ok},
+    {"1", ModemReply::Connect},
+    {"2", ModemReply::Ring},
+    {"3", ModemReply::NoCarrier},
+    {"4", ModemReply::Error},
+    {"6", ModemReply::NoDialtone},
+    {"7", ModemReply::Busy},
+    {"8", ModemReply::NoAnswer},
 };
 
 long nowMs() {

@@ -19,8 +19,9 @@ enum class ModemReply {
     Error,
 };
 
-// The result code a line from the modem holds (blanks around it ignored);
-// for CONNECT the rate that follows it goes to `connectRate` (0 when none).
+// The result code a line from the modem holds, in words or as Hayes's digits
+// (blanks around it ignored); for CONNECT the rate that follows it goes to
+// `connectRate` (0 when none).
 ModemReply modemReply(std::string_view line, int& connectRate);
 
 // What the user reads when the call ended with `reply`.

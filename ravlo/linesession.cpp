@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,7 +36,7 @@ char description[kDeviceMax + 64];
 bool connected = false;
 
 struct LineInfo {
-    BoundedText<80> userId, mail, phone, settings;
+    BoundedText<80> userId, mail, phone, settings;  // lines 1-4 (the mail is the launcher's)
     bool found = false;
 };
 
@@ -153,9 +154,12 @@ Outcome runLineFtp(std::string_view command, const FtpAnswers& answers) {
 
 const Session kLineSession = {description, runLineCommand, runLineFtp, closeLine};
 
-void failWith(Outcome& failure, const char* format, const char* a, long b = 0) {
+__attribute__((format(printf, 2, 3))) void failWith(Outcome& failure, const char* format, ...) {
     failure.ending = Ending::Failed;
-    std::snprintf(failure.reason, sizeof failure.reason, format, a, b);
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(failure.reason, sizeof failure.reason, format, args);
+    va_end(args);
 }
 
 // Opens the port; false with `failure` said when it cannot be had.
@@ -167,9 +171,8 @@ bool openPort(int port, int rate, Framing framing, Outcome& failure) {
         case LineOpened::Opened:
             return true;
         case LineOpened::Missing:
-            std::snprintf(failure.reason, sizeof failure.reason,
-                          "no serial port %.100s (port %d); RAVLO_PORT%d names another device.",
-                          device, port, port);
+            failWith(failure, "no serial port %.100s (port %d); RAVLO_PORT%d names another device.",
+                     device, port, port);
             break;
         case LineOpened::Locked:
             failWith(failure, "%.100s is in use by process %ld (its lock file says so).", device,
@@ -181,12 +184,14 @@ bool openPort(int port, int rate, Framing framing, Outcome& failure) {
         case LineOpened::NotSerial:
             failWith(failure, "%.100s is not a serial port.", device);
             break;
+        case LineOpened::LockRefused:
+            failWith(failure, "cannot make the lock file of %.100s: %s.", device,
+                     std::strerror(opened.error));
+            break;
         case LineOpened::Failed:
-            std::snprintf(failure.reason, sizeof failure.reason, "cannot open %.100s: %s.", device,
-                          std::strerror(opened.error));
+            failWith(failure, "cannot open %.100s: %s.", device, std::strerror(opened.error));
             break;
     }
-    failure.ending = Ending::Failed;
     return false;
 }
 
@@ -216,7 +221,7 @@ bool dialUntilConnected(const char* number, Outcome& failure) {
                 sayStatus("Dialing cancelled.");
                 break;
             case DialEnd::Signalled:
-                failWith(failure, "dialing interrupted.", "");
+                failWith(failure, "dialing interrupted.");
                 return false;
             case DialEnd::LineGone:
                 failWith(failure, "the serial line %.100s hung up.", line.device);
@@ -225,7 +230,7 @@ bool dialUntilConnected(const char* number, Outcome& failure) {
         sayStatus("Press R to dial again, any other key to leave.");
         int key = waitUserKey();
         if (key != 'r' && key != 'R') {
-            failWith(failure, "no connection made.", "");
+            failWith(failure, "no connection made.");
             return false;
         }
     }
@@ -236,18 +241,18 @@ bool dialUntilConnected(const char* number, Outcome& failure) {
 const Session* openLineSession(int port, int rate, const char* infoDir, const char* downloads,
                                Outcome& failure) {
     failure = Outcome{};
-    failure.ending = Ending::Failed;
     LineInfo info = readInfo(infoDir);
-    char number[kDialMax];
+    char number[kDialMax] = {};
     char refused = '\0';
     if (!info.found || !dialString(info.phone.view(), number, refused)) {
         if (refused != '\0') {
-            std::snprintf(failure.reason, sizeof failure.reason,
-                          "the telephone number in YOURINFO.$$$ holds \"%c\", no dial character.",
-                          refused);
+            failWith(failure,
+                     "the telephone number in YOURINFO.$$$ holds \"%c\", no dial character.",
+                     refused);
+        } else if (info.found && info.phone.length > 0 && number[0] != '\0') {
+            failWith(failure, "the telephone number in YOURINFO.$$$ is too long to dial.");
         } else {
-            std::snprintf(failure.reason, sizeof failure.reason,
-                          "no telephone number (YOURINFO.$$$): run setup first.");
+            failWith(failure, "no telephone number (YOURINFO.$$$): run setup first.");
         }
         return nullptr;
     }

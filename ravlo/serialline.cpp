@@ -107,7 +107,7 @@ OpenOutcome openSerial(const char* device, int rate, Framing framing, SerialLine
     if (stat(device, &info) != 0) return {LineOpened::Missing, 0, errno};
     LockOutcome locked = takeLineLock(device, line.lock);
     if (locked.taken == LockTaken::Held) return {LineOpened::Locked, locked.holder, 0};
-    if (locked.taken == LockTaken::Failed) return {LineOpened::Failed, 0, locked.error};
+    if (locked.taken == LockTaken::Failed) return {LineOpened::LockRefused, 0, locked.error};
 
     int fd = open(device, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {

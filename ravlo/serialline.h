@@ -49,17 +49,18 @@ struct SerialLine {
 
 enum class LineOpened {
     Opened,
-    Missing,    // no such device
-    Locked,     // another program's lock file (its pid in `holder`)
-    InUse,      // the device is held open exclusively by another program
-    NotSerial,  // the device is no terminal line
-    Failed,     // anything else (errno in `error`)
+    Missing,      // no such device
+    Locked,       // another program's lock file (its pid in `holder`)
+    InUse,        // the device is held open exclusively by another program
+    NotSerial,    // the device is no terminal line
+    LockRefused,  // the lock directory refused the lock file (errno in `error`)
+    Failed,       // anything else (errno in `error`)
 };
 
 struct OpenOutcome {
     LineOpened opened;
     long holder;  // Locked: the lock's owner
-    int error;    // Failed, Missing: errno
+    int error;    // LockRefused, Failed, Missing: errno
 };
 
 // Takes the lock, opens `device` without making it the controlling terminal,
