@@ -77,5 +77,7 @@ expect_clean_end() {  # name status
         [[ -z "$left" ]] || fail "$1 left running: $left"
     fi
     ! holds_lock "$1" || fail "$1 left its lock ${LOCK[$1]}"
+    # The case is over: its modem (and cable) need not wait for the script's end.
+    [[ -z "${MODEM_PID[$1]:-}" ]] || kill "${MODEM_PID[$1]}" 2>/dev/null
 }
 
