@@ -1,12 +1,13 @@
 // The session over one OpenSSH connection: a master opened once, shared by
 // every command through its control socket in a private directory, and
-// closed with "ssh -O exit" on every way out. The master is ravlo's own
-// child: in front on the terminal while it connects (it may ask for a
-// password or passphrase), in the background after, and it dies with ravlo
-// however ravlo ends.
-#include <poll.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
+// closed with "ssh -O exit" on every way out. The master connects in front
+// on the terminal (it may ask for a password or passphrase), then goes into
+// a session of its own (ssh -f): it reads the user's terminal for every
+// command, which a process of ravlo's own session in the background could
+// not do. Its pid, from the socket's peer, lets ravlo end it should the exit
+// request fail.
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -29,7 +30,7 @@ char controlPath[160];
 char controlOption[200];  // -o ControlPath=...
 char destination[256];
 char description[320];
-pid_t master = -1;  // the master ssh, while it runs
+pid_t master = -1;  // the master ssh, once it is connected
 
 // "ssh -S socket -O operation destination", quietly; its exit status.
 int control(const char* operation) {
@@ -62,10 +63,16 @@ void commandArguments(const char* command, bool terminal, const char* (&argv)[12
 // Status 255 is ssh's own failure, or the command's: the master tells which.
 Outcome judged(const ChildEnd& end, std::string_view line) {
     Outcome outcome = outcomeOf(end, line);
-    if (end.exited && end.status == 255 && control("check") != 0) {
+    if (!end.exited || end.status != 255) return outcome;
+    if (control("check") != 0) {
         outcome.ending = Ending::Lost;
         std::snprintf(outcome.reason, sizeof outcome.reason, "the connection to %.30s was lost.",
                       destination);
+    } else {  // ssh gives 255 for a command that a signal ended on the host, too
+        char quoted[40];
+        quoteCommand(line, quoted);
+        std::snprintf(outcome.reason, sizeof outcome.reason,
+                      "%s ended by a signal or with status 255.", quoted);
     }
     return outcome;
 }
@@ -86,13 +93,28 @@ Outcome runSshFtp(std::string_view line, const FtpAnswers& answers) {
     return judged(runFtpLogin(argv, nullptr, answers), line);
 }
 
-// Waits up to `ms` for the master to end; true when it has (and is reaped).
-bool masterEnded(int ms) {
-    for (int waited = 0; master > 0; waited += 10) {
-        if (waitpid(master, nullptr, WNOHANG) != 0) {
-            master = -1;
-            break;
-        }
+// The pid of the process that listens on the control socket: the master.
+pid_t masterPid() {
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    if (std::strlen(controlPath) >= sizeof address.sun_path) {
+        close(fd);
+        return -1;
+    }
+    std::memcpy(address.sun_path, controlPath, std::strlen(controlPath) + 1);
+    ucred peer = {};
+    socklen_t length = sizeof peer;
+    bool known = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                 getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0;
+    close(fd);
+    return known ? peer.pid : -1;
+}
+
+// Waits up to `ms` for the master to be gone.
+bool masterGone(int ms) {
+    for (int waited = 0; kill(master, 0) == 0; waited += 10) {
         if (waited >= ms) return false;
         usleep(10 * 1000);
     }
@@ -102,35 +124,16 @@ bool masterEnded(int ms) {
 void closeSsh() {
     if (master > 0) {
         control("exit");
-        if (!masterEnded(2000)) {  // its socket gone, or it hangs: it goes all the same
+        if (!masterGone(2000)) {  // its socket gone, or it hangs: it goes all the same
             kill(master, SIGTERM);
-            if (!masterEnded(2000)) kill(master, SIGKILL);
-            masterEnded(2000);
+            if (!masterGone(2000)) kill(master, SIGKILL);
         }
+        master = -1;
     }
     if (controlDir[0] != '\0') {
         unlink(controlPath);
         rmdir(controlDir);
         controlDir[0] = '\0';
-    }
-}
-
-// Waits while the master connects: true once its control socket is there,
-// false when it ended first (refused, unknown host, no password, Ctrl-C).
-bool masterConnected(ChildEnd& end) {
-    for (;;) {
-        int status = 0;
-        if (waitpid(master, &status, WNOHANG) == master) {
-            master = -1;
-            end.exited = WIFEXITED(status);
-            end.status = end.exited ? WEXITSTATUS(status) : 0;
-            end.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-            return false;
-        }
-        struct stat info;
-        if (stat(controlPath, &info) == 0 && S_ISSOCK(info.st_mode)) return true;
-        pollfd watched = {heldSignalFd(), POLLIN, 0};
-        if (poll(&watched, 1, 10) > 0) takeHeldSignals(master);
     }
 }
 
@@ -180,19 +183,16 @@ const Session* openSshSession(const char* where, const char* const* options, int
                              static_cast<const char*>(controlOption), "-o", "ControlPersist=no"})
         argv[n++] = word;
     for (int i = 0; i < optionCount; ++i) argv[n++] = options[i];
-    for (const char* word : {"-o", "ServerAliveInterval=15", "-o", "ServerAliveCountMax=4", "-n",
+    for (const char* word : {"-o", "ServerAliveInterval=15", "-o", "ServerAliveCountMax=4", "-f",
                              "-N", "--", static_cast<const char*>(destination)})
         argv[n++] = word;
     argv[n] = nullptr;
-    ChildEnd end;
-    end.exited = true;
-    end.status = 255;
     setProgramCleanup(closeWhileOpening);
-    master = startChild(argv, nullptr);
-    bool up = master > 0 && masterConnected(end);
-    takeTerminalBack();  // the master stays in the background from now on
-    restoreTerminalModes();
-    if (!up || control("check") != 0) {
+    ChildEnd end = runChild(argv, nullptr);  // ends once connected (-f) or refused
+    bool up = end.exited && end.status == 0 && control("check") == 0;
+    if (up) master = masterPid();
+    if (!up) {
+        control("exit");  // a master that came up after all
         closeSsh();
         std::snprintf(failure.reason, sizeof failure.reason,
                       "the ssh connection to %.60s could not be opened (%s %d).", destination,

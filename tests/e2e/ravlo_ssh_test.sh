@@ -71,6 +71,21 @@ typed cmds 'exit 7'
 e2e_wait_screen cmds '"exit 7" ended with status 7. Press a key.'
 e2e_keys cmds Enter
 e2e_wait_screen cmds "NEWSGROUPS:"
+# The user's terminal is the command's: what is typed reaches it, and Ctrl-C
+# interrupts it on the host.
+typed cmds 'read answer; echo "host read: $answer"'
+e2e_poll grep -q "read answer" "$received" || fail "the host did not start the command"
+e2e_keys cmds -l "typed here"
+e2e_keys cmds Enter
+e2e_wait_screen cmds "host read: typed here"
+e2e_wait_screen cmds "NEWSGROUPS:"
+typed cmds "sleep 36.5"
+e2e_poll pgrep -f "sleep 36.5" >/dev/null || fail "the host did not start the command"
+e2e_keys cmds C-c
+e2e_wait_screen cmds '"sleep 36.5" ended by a signal or with status 255. Press a key.'
+e2e_poll eval '! pgrep -f "sleep 36.5" >/dev/null' || fail "Ctrl-C did not reach the host"
+e2e_keys cmds Enter
+e2e_wait_screen cmds "NEWSGROUPS:"
 e2e_keys cmds Tab Enter
 e2e_wait_screen cmds "Dpt. : Library"
 e2e_keys cmds Enter
@@ -93,10 +108,10 @@ grep -qx 'USER anonymous' "$E2E_WORK/ftp.received" &&
     grep -qx 'CWD /pub/charts' "$E2E_WORK/ftp.received" ||
     fail "the FTP server received: $(cat "$E2E_WORK/ftp.received")"
 
-cmp -s "$received" <(printf '%s\0' 'echo "on the host: $SSH_CONNECTION" | cut -c1-25' 'exit 7' gopher \
-    "ftp 127.0.0.1 $FTP_PORT") ||
+cmp -s "$received" <(printf '%s\0' 'echo "on the host: $SSH_CONNECTION" | cut -c1-25' 'exit 7' \
+    'read answer; echo "host read: $answer"' "sleep 36.5" gopher "ftp 127.0.0.1 $FTP_PORT") ||
     fail "the host received $(od -c "$received")"
-[[ $(connections) == 1 ]] || fail "$(connections) ssh connections for four commands, expected one"
+[[ $(connections) == 1 ]] || fail "$(connections) ssh connections for six commands, expected one"
 masters >/dev/null || fail "no ssh master while ravlo runs"
 e2e_keys cmds q
 expect_closed cmds 0
