@@ -154,7 +154,7 @@ void readDataFile(int file) {
 
 bool findFile(const std::string& dir, const char* name, std::string& path) {
     char resolved[kFileNameMax];
-    int here = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int here = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);  // no read right needed
     if (here < 0 || chdir(dir.c_str()) != 0) {
         if (here >= 0) close(here);
         return false;
