@@ -33,17 +33,17 @@ void endOwnScreen();
 // The held signals' descriptor (signalfd), for waits that also watch input.
 int heldSignalFd();
 // Reads the held signals now pending: a hang-up or SIGTERM ends ravlo (129,
-// 143) after `child`, when above 0, was sent the same signal and reaped.
+// 143) after `child`'s process group, when `child` is above 0, was sent the
+// same signal and is gone (what ignores it for two seconds is killed).
 // Gives the last other signal read (SIGINT, SIGWINCH, SIGCHLD), 0 for none.
 int takeHeldSignals(pid_t child);
 
 // Starts argv[0] (looked up on PATH) in `dir` (nullptr: here) with the
 // signals the program had when ravlo started, in a process group of its own
 // in front on the terminal; it gets SIGHUP should ravlo die before it. With
-// `terminal` (a pseudo-
-// terminal's name, or /dev/null for a quiet child) the child gets a session
-// of its own on it, as its standard input, output and error. -1 when fork
-// fails.
+// `terminal` (a pseudo-terminal's name, or /dev/null for a quiet child) the
+// child gets a session of its own on it, as its standard input, output and
+// error. -1 when fork fails.
 pid_t startChild(const char* const argv[], const char* dir, const char* terminal = nullptr);
 // Waits for `child` on the user's terminal; a child stopped by Ctrl-Z stops
 // ravlo too, and both go on together. Afterwards the terminal has ravlo's
