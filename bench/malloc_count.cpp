@@ -1,8 +1,9 @@
 // Preloaded into a program (LD_PRELOAD) to count its heap allocations: every
 // malloc, calloc, realloc and aligned allocation goes through here to the C
-// library's own. On SIGUSR1 it writes "allocations frees bytes\n" (decimal
+// library's own. On SIGURG it writes "allocations frees bytes\n" (decimal
 // counts since exec) to file descriptor 3, which the benchmark passes in, so
-// the benchmark can take a reading at any moment of a session. With
+// the benchmark can take a reading at any moment of a session; SIGURG because
+// its default is to be ignored, so the menu leaves it to us. With
 // MALLOC_COUNT_TRACE=FILE in the environment, every allocation after the
 // first reading also appends its call stack to FILE, to show where it comes
 // from.
@@ -85,7 +86,7 @@ __attribute__((constructor)) void installReporter() {
     action.sa_handler = report;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGUSR1, &action, nullptr);
+    sigaction(SIGURG, &action, nullptr);
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ struct Counts {
 
 // Asks malloc_count in the program for its counts.
 Counts readCounts(PtyProgram& program, int pipeRead) {
-    kill(program.pid, SIGUSR1);
+    kill(program.pid, SIGURG);
     Counts counts;
     std::string line;
     double deadline = nowMs() + 2000;

@@ -5,6 +5,7 @@
 #include <term.h>
 
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -61,6 +62,38 @@ bool loadTermInfo(TermInfo& info, const char* term, int fd) {
     info.autoWrap = tigetflag("am") > 0;
     info.wrapDelayed = tigetflag("xenl") > 0;
     info.eraseInColour = tigetflag("bce") > 0;
+    // tiparm learns each string on its first use and keeps what it learnt on
+    // the heap; expanding every one once here keeps that out of the session.
+    char scratch[64];
+    for (const char* capability : {info.cursorAddress,
+                                   info.home,
+                                   info.carriageReturn,
+                                   info.down,
+                                   info.up,
+                                   info.right,
+                                   info.left,
+                                   info.downBy,
+                                   info.upBy,
+                                   info.rightBy,
+                                   info.leftBy,
+                                   info.column,
+                                   info.row,
+                                   info.clearScreen,
+                                   info.eraseLine,
+                                   info.eraseChars,
+                                   info.repeat,
+                                   info.resetLook,
+                                   info.bold,
+                                   info.reverse,
+                                   info.foreground,
+                                   info.background,
+                                   info.defaultColours,
+                                   info.hideCursor,
+                                   info.showCursor,
+                                   info.lineDrawingOn,
+                                   info.lineDrawingOff,
+                                   info.lineDrawingEnable})
+        expandCapability(capability, 1, 1, scratch, sizeof scratch);
     return true;
 }
 
