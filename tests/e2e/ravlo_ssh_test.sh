@@ -73,11 +73,13 @@ e2e_keys cmds Enter
 e2e_wait_screen cmds "NEWSGROUPS:"
 # The user's terminal is the command's: what is typed reaches it, and Ctrl-C
 # interrupts it on the host.
-typed cmds 'read answer; echo "host read: $answer"'
-e2e_poll grep -q "read answer" "$received" || fail "the host did not start the command"
+read_into="$E2E_WORK/r"  # short: the manual prompt takes 60 characters
+typed cmds "read a; echo \"\$a\" >$read_into"
+e2e_poll grep -q "read a" "$received" || fail "the host did not start the command"
 e2e_keys cmds -l "typed here"
 e2e_keys cmds Enter
-e2e_wait_screen cmds "host read: typed here"
+e2e_wait_file "$read_into"
+[[ "$(cat "$read_into")" == "typed here" ]] || fail "the host read: $(cat "$read_into")"
 e2e_wait_screen cmds "NEWSGROUPS:"
 typed cmds "sleep 36.5"
 e2e_poll pgrep -f "sleep 36.5" >/dev/null || fail "the host did not start the command"
@@ -109,7 +111,7 @@ grep -qx 'USER anonymous' "$E2E_WORK/ftp.received" &&
     fail "the FTP server received: $(cat "$E2E_WORK/ftp.received")"
 
 cmp -s "$received" <(printf '%s\0' 'echo "on the host: $SSH_CONNECTION" | cut -c1-25' 'exit 7' \
-    'read answer; echo "host read: $answer"' "sleep 36.5" gopher "ftp 127.0.0.1 $FTP_PORT") ||
+    "read a; echo \"\$a\" >$read_into" "sleep 36.5" gopher "ftp 127.0.0.1 $FTP_PORT") ||
     fail "the host received $(od -c "$received")"
 [[ $(connections) == 1 ]] || fail "$(connections) ssh connections for six commands, expected one"
 masters >/dev/null || fail "no ssh master while ravlo runs"
