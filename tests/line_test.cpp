@@ -279,12 +279,23 @@ TEST(HostWatch, SeesPromptsLoginsAndAZmodemStart) {
 
 // ---- against the modem emulator ---------------------------------------------
 
+// The user's terminal is a pseudo-terminal of the test's own, where nobody
+// types: the one the tests were started from may be another job's, and
+// setting its modes from the background stops the test (SIGTTOU).
 class ModemTest : public TempDirTest {
 protected:
+    void SetUp() override {
+        TempDirTest::SetUp();
+        ASSERT_GE(user.slave, 0);
+        savedStdin = dup(STDIN_FILENO);
+        dup2(user.slave, STDIN_FILENO);
+    }
     void TearDown() override {
         closeSerial(line);
         stopUserTerminal();
         stopTestLine(test);
+        dup2(savedStdin, STDIN_FILENO);
+        close(savedStdin);
         TempDirTest::TearDown();
     }
     void start(const std::vector<std::string>& options, int rate = 115200,
@@ -293,6 +304,8 @@ protected:
         ASSERT_EQ(openSerial(test.port.c_str(), rate, framing, line).opened, LineOpened::Opened);
         startUserTerminal();
     }
+    Pty user;
+    int savedStdin = -1;
     TestLine test;
     SerialLine line;
     DialTimes quick{2, 300, 1000};

@@ -148,7 +148,9 @@ void endShell(Modem& m) {
     kill(-m.shellPid, SIGHUP);
     kill(m.shellPid, SIGHUP);
     usleep(50000);
+    // Both: a shell just forked may not lead its process group yet.
     kill(-m.shellPid, SIGKILL);
+    kill(m.shellPid, SIGKILL);
     waitpid(m.shellPid, nullptr, 0);
     m.shellPid = -1;
 }
