@@ -26,22 +26,33 @@ host_users_of_work() {
         [[ " ${HOST_PIDS[*]} " == *" $pid "* ]] || echo "$pid"
     done
 }
+# The processes below PID, the deepest first.
+host_descendants() {
+    local child
+    for child in $(pgrep -P "$1"); do
+        host_descendants "$child"
+        echo "$child"
+    done
+}
 host_cleanup() {
-    local pid
+    local pid left=()
     # The panes first: what runs in them ends on the hang-up, and closes its
     # ssh connection while its control socket is still there.
     e2e_tmux kill-server 2>/dev/null
     e2e_poll eval '[[ -z "$(host_users_of_work)" ]]'
-    for pid in "${HOST_PIDS[@]}"; do kill "$pid" 2>/dev/null; done
-    for pid in "${HOST_PIDS[@]}"; do
-        for _ in 1 2 3 4 5 6 7 8 9 10; do
-            kill -0 "$pid" 2>/dev/null || break
-            sleep 0.1
-        done
-        kill -9 "$pid" 2>/dev/null
+    # What did not (the ssh master of a case that failed) ends here, and the
+    # servers with what they started: a connection's sshd and its command
+    # outlive the listening one.
+    for pid in $(host_users_of_work) "${HOST_PIDS[@]}"; do
+        left+=($(host_descendants "$pid") "$pid")
     done
+    for pid in "${left[@]}"; do kill "$pid" 2>/dev/null; done
+    E2E_TIMEOUT=1 e2e_poll eval '! host_running "${left[@]}"'
+    for pid in "${left[@]}"; do host_running "$pid" && kill -9 "$pid"; done
     e2e_cleanup
 }
+# Any of the PIDs runs (an ended one of ours, not yet reaped, does not).
+host_running() { ps -o stat= -p "$(IFS=,; echo "$*")" | grep -qv '^Z'; }
 trap host_cleanup EXIT
 
 host_free_port() {

@@ -81,11 +81,11 @@ e2e_keys cmds Enter
 e2e_wait_file "$read_into"
 [[ "$(cat "$read_into")" == "typed here" ]] || fail "the host read: $(cat "$read_into")"
 e2e_wait_screen cmds "NEWSGROUPS:"
-typed cmds "sleep 36.5"
-e2e_poll pgrep -f "sleep 36.5" >/dev/null || fail "the host did not start the command"
+typed cmds "sleep 36.$$"
+e2e_poll pgrep -f "sleep 36.$$" >/dev/null || fail "the host did not start the command"
 e2e_keys cmds C-c
-e2e_wait_screen cmds '"sleep 36.5" ended by a signal or with status 255. Press a key.'
-e2e_poll eval '! pgrep -f "sleep 36.5" >/dev/null' || fail "Ctrl-C did not reach the host"
+e2e_wait_screen cmds "\"sleep 36.$$\" ended by a signal or with status 255. Press a key."
+e2e_poll eval "! pgrep -f 'sleep 36.$$' >/dev/null" || fail "Ctrl-C did not reach the host"
 e2e_keys cmds Enter
 e2e_wait_screen cmds "NEWSGROUPS:"
 e2e_keys cmds Tab Enter
@@ -111,7 +111,7 @@ grep -qx 'USER anonymous' "$E2E_WORK/ftp.received" &&
     fail "the FTP server received: $(cat "$E2E_WORK/ftp.received")"
 
 cmp -s "$received" <(printf '%s\0' 'echo "on the host: $SSH_CONNECTION" | cut -c1-25' 'exit 7' \
-    "read a; echo \"\$a\" >$read_into" "sleep 36.5" gopher "ftp 127.0.0.1 $FTP_PORT") ||
+    "read a; echo \"\$a\" >$read_into" "sleep 36.$$" gopher "ftp 127.0.0.1 $FTP_PORT") ||
     fail "the host received $(od -c "$received")"
 [[ $(connections) == 1 ]] || fail "$(connections) ssh connections for six commands, expected one"
 masters >/dev/null || fail "no ssh master while ravlo runs"
@@ -122,18 +122,18 @@ expect_closed cmds 0
 
 start term "$user"@127.0.0.1 "${SSH_OPTIONS[@]}"
 e2e_wait_screen term "NEWSGROUPS:"
-typed term "sleep 33.5"
-e2e_poll pgrep -f "sleep 33.5" >/dev/null || fail "the host did not start the command"
+typed term "sleep 33.$$"
+e2e_poll pgrep -f "sleep 33.$$" >/dev/null || fail "the host did not start the command"
 kill -TERM "$(e2e_pid term)"
 expect_closed term 143
-e2e_poll eval '! pgrep -f "sleep 33.5" >/dev/null' || fail "the command goes on on the host"
+e2e_poll eval "! pgrep -f 'sleep 33.$$' >/dev/null" || fail "the command goes on on the host"
 
 # --- the connection lost during a command --------------------------------------
 
 start lost "$user"@127.0.0.1 "${SSH_OPTIONS[@]}"
 e2e_wait_screen lost "NEWSGROUPS:"
-typed lost "sleep 34.5"
-e2e_poll pgrep -f "sleep 34.5" >/dev/null || fail "the host did not start the command"
+typed lost "sleep 34.$$"
+e2e_poll pgrep -f "sleep 34.$$" >/dev/null || fail "the host did not start the command"
 for pid in $(pgrep -P "$SSHD_PID"); do kill "$pid"; done  # the server's side of the connection
 e2e_wait_screen lost "ravlo: the connection to $user@127.0.0.1 was lost. Press a key."
 e2e_keys lost Enter

@@ -288,14 +288,14 @@ expect_clean_end break 255
 start running
 e2e_keys running l
 e2e_wait_screen running "enter Unix command:"
-e2e_keys running -l "sleep 31.5"
+e2e_keys running -l "sleep 31.$$"
 e2e_keys running Enter
-e2e_poll pgrep -f "sleep 31.5" >/dev/null || fail "sleep did not start"
+e2e_poll pgrep -f "sleep 31.$$" >/dev/null || fail "sleep did not start"
 # Ctrl-Z stops the command; with no shell's job control above ravlo to wake
 # it, the command goes on at once and nothing hangs.
 e2e_keys running C-z
 sleep 0.3
-[[ "$(ps -o stat= -p "$(pgrep -f "sleep 31.5")")" != T* ]] || fail "Ctrl-Z left the command stopped"
+[[ "$(ps -o stat= -p "$(pgrep -f "sleep 31.$$")")" != T* ]] || fail "Ctrl-Z left the command stopped"
 e2e_keys running C-c
 e2e_wait_screen running "was interrupted (Ctrl-C"
 e2e_keys running Enter
@@ -323,12 +323,12 @@ for signal in TERM HUP; do
     start "$signal-command"
     e2e_keys "$signal-command" l
     e2e_wait_screen "$signal-command" "enter Unix command:"
-    e2e_keys "$signal-command" -l "sleep 32.5"
+    e2e_keys "$signal-command" -l "sleep 32.$$"
     e2e_keys "$signal-command" Enter
-    e2e_poll pgrep -f "sleep 32.5" >/dev/null || fail "sleep did not start"
+    e2e_poll pgrep -f "sleep 32.$$" >/dev/null || fail "sleep did not start"
     kill -s "$signal" "$(e2e_pid "$signal-command")"
     expect_clean_end "$signal-command" "$status"
-    e2e_poll eval '! pgrep -f "sleep 32.5" >/dev/null' || fail "SIG$signal left the command running"
+    e2e_poll eval "! pgrep -f 'sleep 32.$$' >/dev/null" || fail "SIG$signal left the command running"
 
     start "$signal-main"
     e2e_keys "$signal-main" t
