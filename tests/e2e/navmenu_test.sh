@@ -52,8 +52,10 @@ expect_handoff() {  # name, printf format and arguments of TEMPFILE.$$$
     e2e_expect_status "$1" 0
     e2e_expect_tty_restored "$1"
     expect_bytes "$E2E_WORK/$1.d/$tempfile" "${@:2}"
-    [[ -z "$(e2e_screen "$1" | tr -d ' \n')" ]] || fail "the screen was not left clear"
+    e2e_poll screen_blank "$1" || fail "the screen was not left clear"
 }
+# (tmux may show the last output a moment after the status is in.)
+screen_blank() { [[ -z "$(e2e_screen "$1" | tr -d ' \n')" ]]; }
 
 # --- the start screen: glyphs --------------------------------------------------
 

@@ -68,9 +68,10 @@ To start Ravlo type ----> RAVLO <port> <baudrate>
 <baudrate> = 300,600,1200,2400,4800,9600,19200,38400,57600, or 115200
 SCREEN
 )
-actual_screen="$(e2e_screen s | head -n 24)"
-[[ "$actual_screen" == "$expected_screen" ]] ||
-    fail "screen after the end: $(diff <(echo "$expected_screen") <(echo "$actual_screen"))"
+# (tmux may show the last output a moment after the status is in.)
+top_is() { [[ "$(e2e_screen "$1" | head -n 24)" == "$2" ]]; }
+e2e_poll top_is s "$expected_screen" ||
+    fail "screen after the end: $(diff <(echo "$expected_screen") <(e2e_screen s | head -n 24))"
 expect_bytes "$work/YOURINFO.\$\$\$" 'jdoe\r\njdoe@example.net\r\n5551234\r\n7E1\r\nc:\\ravlo\r\n'
 expect_bytes "$work/READER.\$\$\$" 'rn\r\n'
 
@@ -85,7 +86,8 @@ e2e_keys b -l "jd"
 e2e_keys b C-c
 e2e_expect_status b 255
 e2e_expect_tty_restored b
-[[ "$(e2e_row b 6)" == "----> jd^C" ]] || fail "row 6 after Ctrl-C: [$(e2e_row b 6)]"
+row_is() { [[ "$(e2e_row "$1" "$2")" == "$3" ]]; }
+e2e_poll row_is b 6 "----> jd^C" || fail "row 6 after Ctrl-C: [$(e2e_row b 6)]"
 [[ "$(ls -A "$work")" == 'READER.$$$' ]] || fail "Ctrl-C left: $(ls -A "$work")"
 expect_bytes "$work/READER.\$\$\$" 'old\r\n'
 
