@@ -78,8 +78,8 @@ typed cmds "read a; echo \"\$a\" >$read_into"
 e2e_poll grep -q "read a" "$received" || fail "the host did not start the command"
 e2e_keys cmds -l "typed here"
 e2e_keys cmds Enter
-e2e_wait_file "$read_into"
-[[ "$(cat "$read_into")" == "typed here" ]] || fail "the host read: $(cat "$read_into")"
+# (The file is there before its line is.)
+e2e_poll grep -qx "typed here" "$read_into" || fail "the host read: $(cat "$read_into")"
 e2e_wait_screen cmds "NEWSGROUPS:"
 typed cmds "sleep 36.$$"
 e2e_poll pgrep -f "sleep 36.$$" >/dev/null || fail "the host did not start the command"
