@@ -53,7 +53,8 @@ bench:
 	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DNAVMENU_BENCH=ON -DNAVMENU_TESTS=OFF
 	cmake --build build/bench -j $(JOBS)
 	@echo "machine: $$(nproc) cores, load $$(cut -d' ' -f1-3 /proc/loadavg)"
-	@status=0; for b in wire startup loaders memory launcher line; do echo; \
+	@status=0; echo; bench/wire_news.sh build/bench || status=1; \
+	  for b in startup loaders memory launcher line; do echo; \
 	  build/bench/$${b}_bench || status=1; done; \
 	  echo; bench/launcher_ssh.sh build/bench || status=1; exit $$status
 

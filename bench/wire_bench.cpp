@@ -4,11 +4,13 @@
 // the least any program could send for the same change of screen
 // (wirecost.h). The session runs on six terminal types; on xterm-256color
 // also a walk of 360 Downs through the alt listing, five Downs typed ahead,
-// and dialog and whiptail doing the like in the same run.
+// and dialog, whiptail and slrn doing the like in the same run.
 //
-//   wire_bench [--trace] [NAVMENU [SOURCE_DIR]]
+//   wire_bench [--trace] [--slrn HOME PORT] [NAVMENU [SOURCE_DIR]]
 //
 // --trace prints each key's bytes (escaped) and the screen after each action.
+// --slrn measures slrn's group list, its files in HOME, its news server on
+// 127.0.0.1:PORT (bench/wire_news.sh starts one and passes both).
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -115,10 +117,18 @@ bool press(PtyProgram& program, std::string_view keys, Result& result, const Chu
 
 Result startScreen(PtyProgram& program, const char* landmark, const ChunkSeen& show, bool& good,
                    int limitMs = 10000) {
-    Burst startup = readUntilQuiet(program, program.startedMs, 40, limitMs, show);
+    // Quiet alone does not end it: a newsreader waiting on its server looks
+    // just like a program waiting for a key.
+    Burst startup;
+    long bytes = 0;
+    do {
+        startup = readUntilQuiet(program, program.startedMs, 40, limitMs, show);
+        bytes += startup.bytes;
+    } while (startup.quiet && !screenShows(shownScreen(program.vt), landmark) &&
+             nowMs() - program.startedMs < limitMs);
     Result first;
     first.name = "start-up frame";
-    first.bytes = startup.bytes;
+    first.bytes = bytes;
     first.writes = writeCalls(program.pid);
     first.updates = 1;
     Vt blank;
@@ -277,12 +287,11 @@ std::vector<Result> walkAltListing(const std::string& navmenu, const std::string
     return walk;
 }
 
-// A peer's menu of the same ten topics: its start screen, Down and PgDn.
-std::vector<Result> runPeer(const std::vector<std::string>& argv, const std::string& scratch,
-                            const char* landmark, bool& good) {
+// A peer's menu of the same topics: its start screen, Down and PgDn.
+std::vector<Result> runPeer(const Launch& launch, const char* landmark, bool& good) {
     std::vector<Result> results;
     PtyProgram program;
-    launchOnPty(program, {argv, scratch, {}, -1});
+    launchOnPty(program, launch);
     ChunkSeen none;
     results.push_back(startScreen(program, landmark, none, good, 3000));
     // The keys as the terminal sends them in the keypad mode these programs set.
@@ -320,6 +329,16 @@ std::vector<std::string> peerMenu(const char* program) {
     return argv;
 }
 
+// slrn's group list (the use list's groups first) from the server on `port`,
+// every file of its own in `home`.
+Launch slrnGroupList(const std::string& home, const std::string& port) {
+    return {{"/usr/bin/slrn", "--nntp", "-h", "127.0.0.1", "-p", port, "-f", home + "/.jnewsrc",
+             "-i", home + "/.slrnrc"},
+            home,
+            {"HOME=" + home},
+            -1};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -327,6 +346,13 @@ int main(int argc, char** argv) {
     if (trace) {
         --argc;
         ++argv;
+    }
+    std::string slrnHome, slrnPort;
+    if (argc > 3 && std::string_view(argv[1]) == "--slrn") {
+        slrnHome = argv[2];
+        slrnPort = argv[3];
+        argc -= 3;
+        argv += 3;
     }
     std::string navmenu = argc > 1 ? argv[1] : navmenuPath(NAVMENU_BIN);
     std::string source = argc > 2 ? argv[2] : NAVMENU_SOURCE_DIR;
@@ -408,10 +434,24 @@ int main(int argc, char** argv) {
             continue;
         }
         bool good = true;
-        std::vector<Result> results = runPeer(peerMenu(peer), scratch, "news.answers", good);
+        std::vector<Result> results =
+            runPeer({peerMenu(peer), scratch, {}, -1}, "news.answers", good);
         std::printf("\n%s --menu, the use list's topics (TERM=xterm-256color)%s\n", peer,
                     good ? "" : " (no first frame seen)");
         printTable(results);
+    }
+    if (slrnHome.empty()) {
+        std::printf("\nslrn: not measured (bench/wire_news.sh gives it a news server)\n");
+    } else {
+        bool good = true;
+        std::vector<Result> results =
+            runPeer(slrnGroupList(slrnHome, slrnPort), "news.answers", good);
+        std::printf(
+            "\nslrn, its group list: the use list's groups and 322 more from a private news "
+            "server (TERM=xterm-256color)%s\n",
+            good ? "" : " (no first frame seen)");
+        printTable(results);
+        trustworthy = trustworthy && good;
     }
     removeTree(scratch);
 

@@ -6,7 +6,8 @@
 #
 # base: building and the tests' own tools; test: also a news server (inn2),
 # an ssh server and client, an ftp client and server, socat and lrzsz, and
-# the packaging tools, which tests start and run; deb: the packaging tools.
+# the packaging tools, which tests start and run; deb: the packaging tools;
+# bench: Google Benchmark, sshd, and the peers the wire benchmark measures.
 set -euo pipefail
 
 # package : a file that shows it is installed
@@ -60,6 +61,9 @@ case "${1:-base}" in
     need+=("openssh-server:/usr/sbin/sshd" "openssh-client:/usr/bin/ssh")
     # The peers the wire benchmark measures beside the menu in the same run.
     need+=("dialog:/usr/bin/dialog" "whiptail:/usr/bin/whiptail")
+    # And slrn's group list, from a private news server; innd runs only where
+    # root can become the news user, and elsewhere the bench goes on without it.
+    if [ "$(id -u)" -eq 0 ]; then need+=("slrn:/usr/bin/slrn" "inn2:/usr/lib/news/bin/innd"); fi
     ;;
   fuzz)
     need+=("clang:/usr/bin/clang++")

@@ -9,83 +9,22 @@ set -u
 : "${BIN_DIR:?BIN_DIR must name the build directory}" "${SOURCE_DIR:?SOURCE_DIR must name the source tree}"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-inn=/usr/lib/news/bin
-[[ -x $inn/innd && -x $inn/ctlinnd && -f /etc/news/inn.conf ]] ||
-    fail "inn2 is missing: scripts/deps.sh test installs it"
-if [[ $(id -u) -ne 0 ]]; then
-    echo "SKIPPED: innd runs as the news user, which only root can become here"
+source "$(dirname "$0")/innserver.sh"
+if ! why=$(inn_usable); then
+    [[ $(id -u) -ne 0 ]] || fail "$why"
+    echo "SKIPPED: $why"
     exit 77
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/navmenu-inn.XXXXXX")
-chmod 755 "$work"
-pid=""
-as_news() { env INNCONF="$work/etc/inn.conf" setpriv --reuid=news --regid=news --init-groups "$@"; }
 stop() {
-    if [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null; then
-        as_news "$inn/ctlinnd" -s -t 5 shutdown "test done" >/dev/null 2>&1
-        for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-        kill -9 "$pid" 2>/dev/null
-        wait "$pid" 2>/dev/null
-    fi
+    inn_stop
     rm -rf "$work"
 }
 trap stop EXIT
-
-# --- A private configuration: every path in the scratch directory ----------
-
-mkdir -p "$work"/{etc,db,run,log,http,home,spool/{articles,overview,incoming/tmp,outgoing,archive}}
-cp -a /etc/news/. "$work/etc/"
-cp -a /var/lib/news/. "$work/db/"
-# No feeds: innd would start its control-message channel again after each
-# new group, a Perl program each time.
-printf 'ME:!*/!local::\n' >"$work/etc/newsfeeds"
-configure() {  # port
-    local conf="$work/etc/inn.conf" key
-    cp /etc/news/inn.conf "$conf"
-    for key in port nnrpdloadlimit bindaddress pathetc pathdb pathrun pathspool patharticles pathoverview \
-        pathincoming pathtmp pathoutgoing patharchive pathlog pathhttp; do
-        sed -i "/^$key:/d" "$conf"
-    done
-    cat >>"$conf" <<EOF
-port: $1
-nnrpdloadlimit: 0
-bindaddress: 127.0.0.1
-pathetc: $work/etc
-pathdb: $work/db
-pathrun: $work/run
-pathspool: $work/spool
-patharticles: $work/spool/articles
-pathoverview: $work/spool/overview
-pathincoming: $work/spool/incoming
-pathtmp: $work/spool/incoming/tmp
-pathoutgoing: $work/spool/outgoing
-patharchive: $work/spool/archive
-pathlog: $work/log
-pathhttp: $work/http
-EOF
-}
-
-# A port nobody listens on: innd ends at once when it cannot bind, so a taken
-# port costs one more try.
-port=""
-for _ in 1 2 3 4 5; do
-    candidate=$((20000 + RANDOM % 40000))
-    configure "$candidate"
-    chown -R news:news "$work"
-    as_news "$inn/innd" -f >"$work/innd.out" 2>&1 &
-    pid=$!
-    for _ in $(seq 200); do  # up to 10 s on a busy machine
-        kill -0 "$pid" 2>/dev/null || break
-        if as_news "$inn/ctlinnd" -s -t 1 mode >/dev/null 2>&1; then port=$candidate; break; fi
-        sleep 0.05
-    done
-    [[ -n $port ]] && break
-    kill -9 "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-    pid=""
-done
-[[ -n $port ]] || fail "innd would not start: $(cat "$work/innd.out" "$work/log/errlog" 2>/dev/null)"
+mkdir -p "$work/home"
+inn_start "$work" || fail "innd would not start"
+port=$INN_PORT
 
 # --- Groups of a few hierarchies, made by the server's own tool ------------
 
@@ -93,10 +32,7 @@ done
 grep -E '^(comp\.lang\.c|news\.|alt\.a[a-z]\.wikipedia|de\.comp\.lang)' \
     "$SOURCE_DIR/data/newsgroups/newsgroups.utf8" >"$work/newsgroups"
 [[ $(wc -l <"$work/newsgroups") -gt 40 ]] || fail "the shipped list lacks the test's groups"
-while IFS=$'\t' read -r group _; do
-    as_news "$inn/ctlinnd" -s newgroup "$group" y || fail "ctlinnd newgroup $group failed"
-done <"$work/newsgroups"
-install -o news -g news -m 644 "$work/newsgroups" "$work/db/newsgroups"
+inn_newgroups "$work/newsgroups" || fail "the groups were not made"
 
 export HOME="$work/home"  # no ~/.netrc of the user's
 build() {  # name, then buildlistings' arguments
