@@ -14,6 +14,7 @@
 #include "ftplogin.h"
 #include "linefile.h"
 #include "notice.h"
+#include "outcome.h"
 #include "programend.h"
 #include "roomsmenu.h"
 
@@ -76,6 +77,18 @@ void report(const Outcome& outcome) {
     std::snprintf(text, sizeof text, "ravlo: %s", outcome.reason);
     sayAndWait(text);
     if (outcome.ending == Ending::Lost) endProgram(1);
+}
+
+// A command that went well waits for a key too: the menu's screen would
+// otherwise wipe what it wrote (finger's answer, a command typed at the
+// manual prompt) before it could be read.
+void reportCommand(const Outcome& outcome, std::string_view command) {
+    if (outcome.ending != Ending::Ran) return report(outcome);
+    char quoted[40];
+    quoteCommand(command, quoted);
+    char text[kReasonMax];
+    std::snprintf(text, sizeof text, "ravlo: %s ended.", quoted);
+    sayAndWait(text);
 }
 
 void runFtp(const Session& session, const HandOff& handOff) {
@@ -168,7 +181,7 @@ void runLauncher(const Session& session, const Places& places) {
         } else if (handOff.ftp) {
             runFtp(session, handOff);
         } else {
-            report(session.runCommand(command));
+            reportCommand(session.runCommand(command), command);
         }
     }
 }
