@@ -1,6 +1,7 @@
 // The launcher's own cost around a command: from the ENTER that chooses it
-// to the command running on the host, and from its end back to the menu's
-// complete frame, for ravlo on the demo data on an 80x25 pseudo-terminal.
+// to the command running on the host, and from the key that answers ravlo's
+// line after it ("... ended. Press a key.") back to the menu's complete
+// frame, for ravlo on the demo data on an 80x25 pseudo-terminal.
 // The command is typed at the manual prompt: `echo RAN$((1+1))`, whose
 // output RAN2 (not the typed text) shows that it ran, and which ends as soon
 // as it has written. The reference is the same command started straight
@@ -33,7 +34,7 @@ struct Chunk {
 
 struct Round {
     double startMs = -1;  // ENTER to the chunk that holds RAN2
-    double backMs = -1;   // that chunk to the menu's complete frame
+    double backMs = -1;   // the key after the command's end to the menu's complete frame
 };
 
 // The chunk after which the replayed screen first equals the settled one.
@@ -61,7 +62,8 @@ Round timeOneCommand(PtyProgram& program) {
     readUntilQuiet(program, nowMs());
     std::vector<Chunk> chunks;
     double enter = sendKeys(program, kKeyEnter);
-    // Quiet spells come while the host works: read on until the menu is back.
+    // Quiet spells come while the host works: read on until ravlo says the
+    // command ended.
     auto keep = [&chunks](double ms, const char* bytes, size_t count) {
         chunks.push_back({ms, std::string(bytes, count)});
     };
@@ -69,7 +71,7 @@ Round timeOneCommand(PtyProgram& program) {
     for (;;) {
         Burst burst = readUntilQuiet(program, enter, 60, 20000, keep);
         if (!burst.quiet) return round;
-        if (menuShown(program) && !chunks.empty()) break;
+        if (screenHas(program, kCommandEnded)) break;
     }
     std::string seen;
     size_t ranChunk = chunks.size();
@@ -79,8 +81,16 @@ Round timeOneCommand(PtyProgram& program) {
     }
     if (ranChunk == chunks.size()) return round;
     round.startMs = chunks[ranChunk].ms;
-    double frame = settledAt(chunks, ranChunk + 1, shownScreen(program.vt));
-    if (frame >= 0) round.backMs = frame - round.startMs;
+    // The time the user takes to read is theirs: the menu's way back counts
+    // from the key.
+    chunks.clear();
+    double key = sendKeys(program, kKeyEnter);
+    for (;;) {
+        Burst burst = readUntilQuiet(program, key, 60, 20000, keep);
+        if (!burst.quiet) return round;
+        if (menuShown(program) && !chunks.empty()) break;
+    }
+    round.backMs = settledAt(chunks, 0, shownScreen(program.vt));
     return round;
 }
 
@@ -183,7 +193,7 @@ int main(int argc, char** argv) {
                 ssh ? "over one shared ssh connection" : "the local shell", rounds);
     std::printf("%-40s %10s %10s %10s\n", "interval", "median", "min", "max");
     row("choice to the command running", start);
-    row("command end to the menu's frame", back);
+    row("the key after it to the menu's frame", back);
     row(ssh ? "reference: ssh over it, fork to running" : "reference: sh -c, fork to running",
         straight);
     return 0;

@@ -55,9 +55,15 @@ bool menuShown(const PtyProgram& program) {
     return rowText(shownScreen(program.vt), 0).find("NEWSGROUPS:") != std::string::npos;
 }
 
+// Reads until the menu is up, pressing the key ravlo's line after a command
+// asks for.
 bool waitForMenu(PtyProgram& program, int limitMs = 30000) {
     for (double until = nowMs() + limitMs; nowMs() < until;) {
         readUntilQuiet(program, nowMs(), 60, limitMs);
+        if (screenHas(program, kCommandEnded)) {
+            sendKeys(program, kKeyEnter);
+            continue;
+        }
         if (menuShown(program)) return true;
         if (program.ended) return false;
     }

@@ -156,6 +156,13 @@ Burst readUntilQuiet(PtyProgram& program, double fromMs, int idleMs, int limitMs
     }
 }
 
+bool screenHas(const PtyProgram& program, std::string_view text) {
+    const VtScreen& screen = shownScreen(program.vt);
+    for (int r = 0; r < screen.rows; ++r)
+        if (rowText(screen, r).find(text) != std::string::npos) return true;
+    return false;
+}
+
 double sendKeys(PtyProgram& program, std::string_view keys) {
     size_t done = 0;
     while (done < keys.size()) {

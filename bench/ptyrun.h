@@ -62,6 +62,12 @@ Burst readUntilQuiet(PtyProgram& program, double fromMs, int idleMs = 40, int li
 // Writes key bytes to the terminal; returns the clock just after.
 double sendKeys(PtyProgram& program, std::string_view keys);
 
+// True when a row of the emulated screen holds `text`.
+bool screenHas(const PtyProgram& program, std::string_view text);
+
+// ravlo's line after a command that went well; it waits for a key.
+inline constexpr std::string_view kCommandEnded = "ended. Press a key.";
+
 // Waits for the program to end (reading what it still sends) and reaps it;
 // kills it after `limitMs`. Returns its wait status.
 int finishProgram(PtyProgram& program, int limitMs = 5000);

@@ -1,16 +1,15 @@
 #!/bin/sh
 # The demo's host: ravlo runs each command line with this as the user's shell
 # ($SHELL -c LINE). There is no network in the demo, so it says what the host
-# received and how it would end instead of starting anything; an ftp command
-# asks for the login as ftp does, so that ravlo's answers can be seen.
+# received instead of starting anything (ravlo then says how it ended and
+# waits for a key); an ftp command asks for the login as ftp does, so that
+# ravlo's answers can be seen.
 [ "$1" = -c ] && shift
 line=$1
 
-# Each argument on a line of its own, then a wait for ENTER.
-pause() {
+# Each argument on a line of its own.
+say() {
   printf 'demo host: %s\n' "$@"
-  printf 'Press ENTER for the menu. '
-  read -r _ || exit 0
 }
 
 case "$line" in
@@ -35,13 +34,13 @@ case "$line" in
     done
     ;;
   mail)
-    pause "mail: no mail for $(id -un) (status 0)."
+    say "mail: no mail for $(id -un)."
     ;;
   *nosuch*)
     printf 'demo host: %s: not found\n' "$line" >&2
     exit 127
     ;;
   *)
-    pause "received \"$line\"" "with no network in the demo, nothing was started (status 0)."
+    say "received \"$line\"" "with no network in the demo, nothing was started."
     ;;
 esac

@@ -2,7 +2,7 @@
 # The whole loop on the demo data, without a network: ravlo runs the menu in
 # a scratch directory with the demo's files and an answered setup, and the
 # demo host (scripts/demo-host.sh, standing in for the user's shell) says
-# what each choice would run and how it ended. q on the menu logs out.
+# what each choice would run, and ravlo how it ended. q on the menu logs out.
 set -u
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-build/release}

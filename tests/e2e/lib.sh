@@ -9,6 +9,8 @@
 #   e2e_screen NAME               the pane's text; e2e_screen_colours with SGR codes
 #   e2e_row NAME N                row N (1-25) of the pane's text
 #   e2e_wait_screen NAME TEXT     waits (10 s) until TEXT is on the screen
+#   e2e_command_ended NAME        ravlo's line after a command that went well:
+#                                 waits for it, presses a key, waits for the menu
 #   e2e_wait_status NAME          waits until COMMAND ended; prints its status
 #   e2e_expect_status NAME N      ... and fails unless it is N
 #   e2e_expect_tty_restored NAME  fails unless `stty -g` after equals before
@@ -107,6 +109,12 @@ e2e_screen_has() { e2e_screen "$1" | grep -qF -- "$2"; }
 e2e_wait_screen() {
     E2E_LAST="$1"
     e2e_poll e2e_screen_has "$1" "$2" || fail "timed out waiting for \"$2\" on the screen"
+}
+
+e2e_command_ended() {
+    e2e_wait_screen "$1" "ended. Press a key."
+    e2e_keys "$1" Enter
+    e2e_wait_screen "$1" "NEWSGROUPS:"
 }
 
 e2e_wait_file() { e2e_poll test -e "$1" || fail "timed out waiting for $1"; }

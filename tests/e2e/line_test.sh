@@ -20,7 +20,7 @@ e2e_keys main Enter
 e2e_wait_screen main "Connected to library.example.net."
 expect_host main 'jdoe\rtelnet library.example.net\r'
 e2e_keys main C-]
-e2e_wait_screen main "NEWSGROUPS:"
+e2e_command_ended main
 e2e_keys main q
 e2e_wait_screen main "Hung up."
 expect_clean_end main 0
@@ -37,7 +37,7 @@ e2e_wait_screen zmodem "enter Unix command:"
 e2e_keys zmodem -l "sz tides.bin"
 e2e_keys zmodem Enter
 e2e_wait_screen zmodem "ravlo: ZMODEM transfer complete"
-e2e_wait_screen zmodem "NEWSGROUPS:"
+e2e_command_ended zmodem
 cmp -s "$hosthome/tides.bin" "$E2E_WORK/zmodem.d/downloads/tides.bin" ||
     fail "zmodem: the file box holds $(ls -l "$E2E_WORK/zmodem.d/downloads" 2>&1)"
 e2e_keys zmodem q
@@ -59,7 +59,7 @@ e2e_wait_screen seven "enter Unix command:"
 e2e_keys seven -l "sz tides.bin"
 e2e_keys seven Enter
 e2e_wait_screen seven "ZMODEM transfer refused: it needs an 8N1 line"
-e2e_wait_screen seven "NEWSGROUPS:"
+e2e_command_ended seven
 [[ -z "$(ls -A "$E2E_WORK/seven.d/downloads" 2>/dev/null)" ]] || fail "seven: a file came over 7E1"
 e2e_keys seven q
 expect_clean_end seven 0
@@ -137,17 +137,17 @@ e2e_wait_screen nodtr "Dpt. : Catalogues"
 e2e_keys nodtr Enter
 e2e_wait_screen nodtr "Connected to library.example.net."
 e2e_keys nodtr C-]
-e2e_wait_screen nodtr "NEWSGROUPS:"
+e2e_command_ended nodtr
 e2e_keys nodtr q
 E2E_TIMEOUT=15 e2e_wait_screen nodtr "ravlo: Hung up."
 expect_clean_end nodtr 0
 expect_host nodtr 'jdoe\rtelnet library.example.net\rlogout\r+++'
 
 # Ctrl-C in terminal mode is the host's: it interrupts the host's program,
-# whose shell prompt then brings the menu back.
+# whose shell prompt then ends the command.
 connected_in_telnet inton
 e2e_keys inton C-c
-e2e_wait_screen inton "NEWSGROUPS:"
+e2e_command_ended inton
 expect_host inton 'jdoe\rtelnet library.example.net\r\003'
 e2e_keys inton q
 expect_clean_end inton 0

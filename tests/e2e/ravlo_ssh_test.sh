@@ -66,7 +66,7 @@ connections() { grep -c "Accepted publickey" "$E2E_WORK/sshd/sshd.log"; }
 start cmds "$user"@127.0.0.1 "${SSH_OPTIONS[@]}"
 e2e_wait_screen cmds "NEWSGROUPS:"
 typed cmds 'echo "on the host: $SSH_CONNECTION" | cut -c1-25'
-e2e_wait_screen cmds "NEWSGROUPS:"
+e2e_command_ended cmds
 typed cmds 'exit 7'
 e2e_wait_screen cmds '"exit 7" ended with status 7. Press a key.'
 e2e_keys cmds Enter
@@ -80,7 +80,7 @@ e2e_keys cmds -l "typed here"
 e2e_keys cmds Enter
 # (The file is there before its line is.)
 e2e_poll grep -qx "typed here" "$read_into" || fail "the host read: $(cat "$read_into")"
-e2e_wait_screen cmds "NEWSGROUPS:"
+e2e_command_ended cmds
 typed cmds "sleep 36.$$"
 e2e_poll pgrep -f "sleep 36.$$" >/dev/null || fail "the host did not start the command"
 e2e_keys cmds C-c

@@ -70,6 +70,17 @@ e2e_keys loop Tab Enter
 e2e_wait_screen loop "Dpt. : Library"
 e2e_keys loop Enter
 e2e_wait_file "$received"
+# A command that went well says so on one line below what it wrote, and the
+# menu waits for a key.
+said='ravlo: "gopher" ended. Press a key.'
+e2e_wait_screen loop "$said"
+sleep 0.3  # and stays: the menu is not back before the key
+screen=$(e2e_screen loop)
+ran_row=$(grep -n -m1 '^gopher ran in ' <<<"$screen" | cut -d: -f1)
+said_row=$(grep -n -x -F "$said" <<<"$screen" | cut -d: -f1)
+[[ -n "$ran_row" && -n "$said_row" && $ran_row -lt $said_row ]] ||
+    fail "after gopher: its output and then the line \"$said\" were not on the screen"
+e2e_keys loop x
 expect_menu_back loop
 expect_received 'gopher\0'
 # A command that fails says so on one line and waits for a key.
@@ -250,9 +261,9 @@ chmod +x "$odd/navmenu"
 data_for odd
 : >"$received"
 e2e_run odd "$E2E_WORK/odd.d" env SHELL="$recorder" "$odd/ravlo" --local
-# (The third run's "echo one" ends well: no line, the fourth run follows.)
 for said in "navmenu handed off no command (no TEMPFILE.\$\$\$). Press a key." \
     "the command line is empty; nothing ran. Press a key." \
+    "\"echo one\" ended. Press a key." \
     "command line over 255 characters; nothing ran. Press a key." \
     "navmenu ended with run-time error 2 (see above). Press a key."; do
     e2e_wait_screen odd "ravlo: $said"
