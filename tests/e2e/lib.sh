@@ -40,6 +40,16 @@ e2e_cleanup() {
 }
 trap e2e_cleanup EXIT
 
+# A script ended from outside (ctest's timeout kills it outright) runs no
+# trap: a watcher of its own session does the cleaning then. The tmux server
+# and what left its process tree (an ssh master) name the scratch directory,
+# which the watcher gets in its environment, not its arguments.
+E2E_WATCH_PID=$$ E2E_WATCH_SOCKET=$E2E_SOCKET E2E_WATCH_WORK=$E2E_WORK setsid -f bash -c '
+    while kill -0 "$E2E_WATCH_PID" 2>/dev/null; do sleep 1; done
+    tmux -L "$E2E_WATCH_SOCKET" kill-server 2>/dev/null
+    pkill -f -- "$E2E_WATCH_WORK"
+    rm -rf "$E2E_WATCH_WORK"' </dev/null >/dev/null 2>&1
+
 e2e_screen() { e2e_tmux capture-pane -p -t "$1"; }
 e2e_screen_colours() { e2e_tmux capture-pane -p -e -t "$1"; }
 e2e_row() { e2e_screen "$1" | sed -n "${2}p"; }
