@@ -9,6 +9,7 @@
 #   e2e_screen NAME               the pane's text; e2e_screen_colours with SGR codes
 #   e2e_row NAME N                row N (1-25) of the pane's text
 #   e2e_wait_screen NAME TEXT     waits (10 s) until TEXT is on the screen
+#   e2e_wait_gone NAME TEXT       ... until it is not
 #   e2e_command_ended NAME        ravlo's line after a command that went well:
 #                                 waits for it, presses a key, waits for the menu
 #   e2e_wait_status NAME          waits until COMMAND ended; prints its status
@@ -124,7 +125,16 @@ e2e_wait_screen() {
 e2e_command_ended() {
     e2e_wait_screen "$1" "ended. Press a key."
     e2e_keys "$1" Enter
+    e2e_wait_gone "$1" "Press a key."
     e2e_wait_screen "$1" "NEWSGROUPS:"
+}
+
+# Until TEXT has left the screen: a "Press a key." answered is gone once the
+# next screen is drawn, and only then do the keys typed go to that screen.
+e2e_screen_lacks() { ! e2e_screen_has "$1" "$2"; }
+e2e_wait_gone() {
+    E2E_LAST="$1"
+    e2e_poll e2e_screen_lacks "$1" "$2" || fail "timed out waiting for \"$2\" to leave the screen"
 }
 
 e2e_wait_file() { e2e_poll test -e "$1" || fail "timed out waiting for $1"; }

@@ -70,6 +70,7 @@ e2e_command_ended cmds
 typed cmds 'exit 7'
 e2e_wait_screen cmds '"exit 7" ended with status 7. Press a key.'
 e2e_keys cmds Enter
+e2e_wait_gone cmds "Press a key."
 e2e_wait_screen cmds "NEWSGROUPS:"
 # The user's terminal is the command's: what is typed reaches it, and Ctrl-C
 # interrupts it on the host.
@@ -87,12 +88,14 @@ e2e_keys cmds C-c
 e2e_wait_screen cmds "\"sleep 36.$$\" ended by a signal or with status 255. Press a key."
 e2e_poll eval "! pgrep -f 'sleep 36.$$' >/dev/null" || fail "Ctrl-C did not reach the host"
 e2e_keys cmds Enter
+e2e_wait_gone cmds "Press a key."
 e2e_wait_screen cmds "NEWSGROUPS:"
 e2e_keys cmds Tab Enter
 e2e_wait_screen cmds "Dpt. : Library"
 e2e_keys cmds Enter
 e2e_wait_screen cmds '"gopher": command not found. Press a key.'
 e2e_keys cmds Enter
+e2e_wait_gone cmds "Press a key."
 e2e_wait_screen cmds "NEWSGROUPS:"
 
 # ftp through the same connection: logged in as anonymous, the e-mail as the

@@ -42,13 +42,19 @@ start() {  # name [ravlo arguments]
 }
 declare -A PANE_SESSION=()
 
-# The command lines the shell has received, NUL-separated, shown with od.
+# The command lines the shell has received, NUL-separated, shown with od
+# (waited for: the recorder may have opened the file and not yet written).
+received_is() { cmp -s "$received" <(printf "$1"); }
 expect_received() {  # printf format of the bytes
-    cmp -s "$received" <(printf "$1") ||
+    e2e_poll received_is "$1" ||
         fail "the shell received $(od -c "$received" 2>&1), expected $(printf "$1" | od -c)"
 }
 
-expect_menu_back() { e2e_wait_screen "$1" "NEWSGROUPS:"; }
+# The menu drawn again (the old one may still be on the screen meanwhile).
+expect_menu_back() {
+    e2e_wait_gone "$1" "Press a key."
+    e2e_wait_screen "$1" "NEWSGROUPS:"
+}
 
 expect_clean_end() {  # name status
     e2e_expect_status "$1" "$2"
