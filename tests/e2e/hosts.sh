@@ -18,11 +18,13 @@
 #                           goes to $E2E_WORK/ftp.received, one a line. Sets FTP_PORT
 #   host_stop_ftp
 
+[[ -d "${E2E_WORK:-}" ]] || { echo "hosts.sh: source lib.sh first" >&2; exit 1; }
 HOST_PIDS=()
-# Processes that name this script's scratch directory, other than the servers.
+# Processes that name this script's scratch directory, other than the servers
+# (an empty name would be every process).
 host_users_of_work() {
     local pid
-    for pid in $(pgrep -f -- "$E2E_WORK"); do
+    for pid in $(pgrep -f -- "${E2E_WORK:?}"); do
         [[ " ${HOST_PIDS[*]} " == *" $pid "* ]] || echo "$pid"
     done
 }

@@ -52,7 +52,7 @@ cases=(
 
 run_case() {  # name room keys status expected
     local name="$1" room="$2" keys="$3" status="$4" expected="$5"
-    local dir="$E2E_WORK/run"
+    local dir="${E2E_WORK:?}/run"
     rm -rf "$dir" && mkdir -p "$dir" && cp "$demo"/* "$dir"/ || fail "$name: cannot copy the demo"
     [[ -z "$room" ]] || printf '%s\r\n' "$room" >"$dir/CURROOM.\$\$\$"
     printf "$old" >"$dir/TEMPFILE.\$\$\$"
