@@ -1,9 +1,7 @@
 #include "filebox.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,33 +31,27 @@ int unlisted = 0;  // regular files past the capacity
 
 constexpr int kFirstRow = 3, kPageRows = 18, kMessageRow = 23;
 
-// The regular files of `dir`, read into fixed buffers (no allocation).
+// The regular files of `dir`. Only the directory stream is allocated, once
+// each time the file box opens: that is no per-key path.
 void readFolder(const char* dir) {
     fileCount = unlisted = 0;
-    int folder = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0) return;
-    alignas(dirent64) static char entries[8192];
-    for (;;) {
-        long got = syscall(SYS_getdents64, folder, entries, sizeof entries);
-        if (got <= 0) break;
-        for (long at = 0; at < got;) {
-            const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
-            at += entry->d_reclen;
-            struct stat info;
-            if (entry->d_name[0] == '.' || fstatat(folder, entry->d_name, &info, 0) != 0 ||
-                !S_ISREG(info.st_mode))
-                continue;
-            if (fileCount == kFileBoxMax) {
-                ++unlisted;
-                continue;
-            }
-            ReceivedFile& file = files[fileCount++];
-            std::snprintf(file.name, sizeof file.name, "%s", entry->d_name);
-            file.size = static_cast<long long>(info.st_size);
-            file.changed = info.st_mtime;
+    DIR* folder = opendir(dir);
+    if (folder == nullptr) return;
+    while (const dirent* entry = readdir(folder)) {
+        struct stat info;
+        if (entry->d_name[0] == '.' || fstatat(dirfd(folder), entry->d_name, &info, 0) != 0 ||
+            !S_ISREG(info.st_mode))
+            continue;
+        if (fileCount == kFileBoxMax) {
+            ++unlisted;
+            continue;
         }
+        ReceivedFile& file = files[fileCount++];
+        std::snprintf(file.name, sizeof file.name, "%s", entry->d_name);
+        file.size = static_cast<long long>(info.st_size);
+        file.changed = info.st_mtime;
     }
-    close(folder);
+    closedir(folder);
     std::sort(files, files + fileCount, [](const ReceivedFile& a, const ReceivedFile& b) {
         return std::strcmp(a.name, b.name) < 0;
     });
