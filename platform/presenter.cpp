@@ -1,5 +1,7 @@
 #include "presenter.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <cwchar>
 
@@ -61,36 +63,70 @@ struct Presenter {
     int homeCost = kUnknown, crCost = kUnknown, elCost = kUnknown;
 
     int columns = kScreenColumns, rows = kScreenRows;  // the terminal's size
-    Shown shown[kScreenRows][kScreenColumns];
-    bool shownValid = false;
-    int shownRows = 0;    // terminal rows the last update or notice filled
-    bool notice = false;  // the size notice stands instead of the model
-    Look pen;             // the SGR in force
-    bool penKnown = false;
-    int lineDrawing = kUnknown;  // 0 or 1: the line-drawing set in force
-    int row = kUnknown,
-        column = kUnknown;     // the cursor; kUnknown after a wrap we cannot be sure of
-    bool wrapPending = false;  // a glyph went into the last column (am with xenl)
-    int cursorVisible = kUnknown;
+    // What the terminal shows and where it stands, apart from the tables, so
+    // that trying another order of painting copies only this.
+    struct Now {
+        Shown shown[kScreenRows][kScreenColumns];
+        bool shownValid = false;
+        int shownRows = 0;    // terminal rows the last update or notice filled
+        bool notice = false;  // the size notice stands instead of the model
+        Look pen;             // the SGR in force
+        bool penKnown = false;
+        int lineDrawing = kUnknown;  // 0 or 1: the line-drawing set in force
+        int row = kUnknown,
+            column = kUnknown;     // the cursor; kUnknown after a wrap we cannot be sure of
+        bool wrapPending = false;  // a glyph went into the last column (am with xenl)
+        int cursorVisible = kUnknown;
 
-    char out[kOutCapacity];
-    int outLength = 0;
+        int outLength = 0;  // in `out`
+    } now;
 };
 Presenter p;
+// The update being composed; outside Presenter, so that a copy of the state
+// (to try another order of painting) leaves it be.
+char out[kOutCapacity];
 
 // ---- output -----------------------------------------------------------------
 
 void put(const char* bytes, int count) {
     if (count <= 0) return;
-    if (p.outLength + count > kOutCapacity) return;  // far beyond any screen's worth
-    std::memcpy(p.out + p.outLength, bytes, static_cast<size_t>(count));
-    p.outLength += count;
+    if (p.now.outLength + count > kOutCapacity) return;  // far beyond any screen's worth
+    std::memcpy(out + p.now.outLength, bytes, static_cast<size_t>(count));
+    p.now.outLength += count;
 }
 
 void putChar(char c) { put(&c, 1); }
 
+// Expansions already made: an update may be composed in several orders, and
+// tiparm is far dearer than a copy. Emptied when the terminal is set up.
+struct Expansion {
+    const char* capability = nullptr;
+    int first = 0, second = 0;
+    int length = 0;
+    char bytes[20];
+};
+constexpr int kExpansionSlots = 1024;
+Expansion expansions[kExpansionSlots];
+
 int expanded(const char* capability, int first, int second, char* out) {
-    return expandCapability(capability, first, second, out, kSequenceMax);
+    if (capability == nullptr) return -1;
+    auto key = reinterpret_cast<std::uintptr_t>(capability);
+    Expansion& slot = expansions[(key ^ (key >> 9) ^ static_cast<std::uintptr_t>(first) * 97u ^
+                                  static_cast<std::uintptr_t>(second) * 7919u) %
+                                 kExpansionSlots];
+    if (slot.capability == capability && slot.first == first && slot.second == second) {
+        std::memcpy(out, slot.bytes, static_cast<size_t>(slot.length));
+        return slot.length;
+    }
+    int length = expandCapability(capability, first, second, out, kSequenceMax);
+    if (length >= 0 && length <= static_cast<int>(sizeof slot.bytes)) {
+        slot.capability = capability;
+        slot.first = first;
+        slot.second = second;
+        slot.length = length;
+        std::memcpy(slot.bytes, out, static_cast<size_t>(length));
+    }
+    return length;
 }
 
 // Appends the capability; false when the terminal lacks it.
@@ -168,17 +204,18 @@ int backParameter(int back) { return back < 0 ? 49 : 40 + back; }
 int ansiLookSequence(const Look& to, char* out) {
     char changed[kSequenceMax];
     int changedLength = -1;
-    if (p.penKnown) {
+    if (p.now.penKnown) {
         changedLength = 0;
         bool first = true;
         changed[changedLength++] = '\x1b';
         changed[changedLength++] = '[';
-        if (p.pen.bold != to.bold) addParameter(changed, changedLength, first, to.bold ? 1 : 22);
-        if (p.pen.reverse != to.reverse)
+        if (p.now.pen.bold != to.bold)
+            addParameter(changed, changedLength, first, to.bold ? 1 : 22);
+        if (p.now.pen.reverse != to.reverse)
             addParameter(changed, changedLength, first, to.reverse ? 7 : 27);
-        if (p.pen.fore != to.fore)
+        if (p.now.pen.fore != to.fore)
             addParameter(changed, changedLength, first, foreParameter(to.fore));
-        if (p.pen.back != to.back)
+        if (p.now.pen.back != to.back)
             addParameter(changed, changedLength, first, backParameter(to.back));
         changed[changedLength++] = 'm';
     }
@@ -202,8 +239,8 @@ int ansiLookSequence(const Look& to, char* out) {
 
 // Whether the look change from the pen to `to` starts with the terminal's reset.
 bool needsReset(const Look& to) {
-    return !p.penKnown || (p.pen.bold && !to.bold) || (p.pen.reverse && !to.reverse) ||
-           (p.pen.fore >= 0 && to.fore < 0) || (p.pen.back >= 0 && to.back < 0);
+    return !p.now.penKnown || (p.now.pen.bold && !to.bold) || (p.now.pen.reverse && !to.reverse) ||
+           (p.now.pen.fore >= 0 && to.fore < 0) || (p.now.pen.back >= 0 && to.back < 0);
 }
 
 // The terminal's own strings, where its SGR is not plain ECMA-48.
@@ -219,7 +256,7 @@ int terminfoLookSequence(const Look& to, char* out) {
         }
     };
     bool reset = needsReset(to);
-    Look from = reset ? Look{} : p.pen;
+    Look from = reset ? Look{} : p.now.pen;
     if (reset) {
         add(info.resetLook, 0);
         if (info.colours >= 8) add(info.defaultColours, 0);
@@ -232,13 +269,13 @@ int terminfoLookSequence(const Look& to, char* out) {
 }
 
 int lookCost(const Look& to) {
-    if (p.penKnown && p.pen == to) return 0;
+    if (p.now.penKnown && p.now.pen == to) return 0;
     char bytes[kSequenceMax * 2];
     return p.ansiLooks ? ansiLookSequence(to, bytes) : terminfoLookSequence(to, bytes);
 }
 
 void setLook(const Look& to) {
-    if (p.penKnown && p.pen == to) return;
+    if (p.now.penKnown && p.now.pen == to) return;
     char bytes[kSequenceMax * 2];
     int length = p.ansiLooks ? ansiLookSequence(to, bytes) : terminfoLookSequence(to, bytes);
     // The terminal's reset may also leave the line-drawing set.
@@ -246,17 +283,17 @@ void setLook(const Look& to) {
         const char* off = p.info->lineDrawingOff;
         bool leaves = off != nullptr && p.info->resetLook != nullptr &&
                       std::strstr(p.info->resetLook, off) != nullptr;
-        p.lineDrawing = leaves ? 0 : kUnknown;
+        p.now.lineDrawing = leaves ? 0 : kUnknown;
     }
     put(bytes, length);
-    p.pen = to;
-    p.penKnown = true;
+    p.now.pen = to;
+    p.now.penKnown = true;
 }
 
 void setLineDrawing(bool on) {
-    if (p.lineDrawing == (on ? 1 : 0)) return;
+    if (p.now.lineDrawing == (on ? 1 : 0)) return;
     send(on ? p.info->lineDrawingOn : p.info->lineDrawingOff);
-    p.lineDrawing = on ? 1 : 0;
+    p.now.lineDrawing = on ? 1 : 0;
 }
 
 // ---- glyphs -----------------------------------------------------------------
@@ -356,7 +393,7 @@ Motion cheapestMotion(int row, int column) {
     Motion best;
     consider(best, p.cupCost[row][column], true, kStay, kNone);
     if (row == 0 && column == 0) consider(best, p.homeCost, true, kStay, kNone);
-    if (p.row == kUnknown || p.column == kUnknown || p.wrapPending) return best;
+    if (p.now.row == kUnknown || p.now.column == kUnknown || p.now.wrapPending) return best;
     const TermInfo& info = *p.info;
     struct Option {
         int cost;
@@ -364,27 +401,27 @@ Motion cheapestMotion(int row, int column) {
     };
     Option verticals[3] = {{0, kStay}, {kUnknown, kStay}, {kUnknown, kStay}};
     int verticalCount = 1;
-    if (row != p.row) {
+    if (row != p.now.row) {
         verticalCount = 0;
-        if (row > p.row)
-            verticals[verticalCount++] = {stepCost(info.down, p.downCost, row - p.row), kDown};
+        if (row > p.now.row)
+            verticals[verticalCount++] = {stepCost(info.down, p.downCost, row - p.now.row), kDown};
         else
-            verticals[verticalCount++] = {stepCost(info.up, p.upCost, p.row - row), kUp};
+            verticals[verticalCount++] = {stepCost(info.up, p.upCost, p.now.row - row), kUp};
         verticals[verticalCount++] = {p.rowCost[row] > 0 ? p.rowCost[row] : kUnknown, kRowAddress};
     }
     Option horizontals[5];
     int horizontalCount = 0;
-    if (column == p.column) horizontals[horizontalCount++] = {0, kNone};
-    if (column > p.column)
-        horizontals[horizontalCount++] = {stepCost(info.right, p.rightCost, column - p.column),
+    if (column == p.now.column) horizontals[horizontalCount++] = {0, kNone};
+    if (column > p.now.column)
+        horizontals[horizontalCount++] = {stepCost(info.right, p.rightCost, column - p.now.column),
                                           kRight};
-    if (column < p.column)
-        horizontals[horizontalCount++] = {stepCost(info.left, p.leftCost, p.column - column),
+    if (column < p.now.column)
+        horizontals[horizontalCount++] = {stepCost(info.left, p.leftCost, p.now.column - column),
                                           kLeft};
     horizontals[horizontalCount++] = {p.columnCost[column] > 0 ? p.columnCost[column] : kUnknown,
                                       kColumnAddress};
     if (column == 0) horizontals[horizontalCount++] = {p.crCost, kReturn};
-    if (column > 0 && column != p.column)
+    if (column > 0 && column != p.now.column)
         horizontals[horizontalCount++] = {
             sumOrUnknown(p.crCost, stepCost(info.right, p.rightCost, column)), kReturnRight};
     for (int v = 0; v < verticalCount; ++v)
@@ -405,10 +442,10 @@ void sendMotion(const Motion& motion, int row, int column) {
     } else {
         switch (motion.vertical) {
             case kDown:
-                sendSteps(info.down, info.downBy, p.downCost, row - p.row);
+                sendSteps(info.down, info.downBy, p.downCost, row - p.now.row);
                 break;
             case kUp:
-                sendSteps(info.up, info.upBy, p.upCost, p.row - row);
+                sendSteps(info.up, info.upBy, p.upCost, p.now.row - row);
                 break;
             case kRowAddress:
                 send(info.row, row);
@@ -418,10 +455,10 @@ void sendMotion(const Motion& motion, int row, int column) {
         }
         switch (motion.horizontal) {
             case kRight:
-                sendSteps(info.right, info.rightBy, p.rightCost, column - p.column);
+                sendSteps(info.right, info.rightBy, p.rightCost, column - p.now.column);
                 break;
             case kLeft:
-                sendSteps(info.left, info.leftBy, p.leftCost, p.column - column);
+                sendSteps(info.left, info.leftBy, p.leftCost, p.now.column - column);
                 break;
             case kColumnAddress:
                 send(info.column, column);
@@ -437,9 +474,9 @@ void sendMotion(const Motion& motion, int row, int column) {
                 break;
         }
     }
-    p.row = row;
-    p.column = column;
-    p.wrapPending = false;
+    p.now.row = row;
+    p.now.column = column;
+    p.now.wrapPending = false;
 }
 
 // Absolute, for places outside the model's area (below it, on a taller terminal).
@@ -452,9 +489,9 @@ void moveAnywhere(int row, int column) {
         }
     }
     send(p.info->cursorAddress, row, column);
-    p.row = row;
-    p.column = column;
-    p.wrapPending = false;
+    p.now.row = row;
+    p.now.column = column;
+    p.now.wrapPending = false;
 }
 
 // ---- cells ------------------------------------------------------------------
@@ -464,18 +501,18 @@ bool onLastColumn(int column) { return column == p.columns - 1; }
 // The cursor after glyphs went up to `last` on `row`.
 void advanceAfterWrite(int row, int last) {
     if (!onLastColumn(last)) {
-        p.row = row;
-        p.column = last + 1;
+        p.now.row = row;
+        p.now.column = last + 1;
         return;
     }
     // In the last column: a delayed wrap is pending; otherwise where the
     // cursor ends depends on the terminal, so it is taken as unknown.
     if (p.info->autoWrap && p.info->wrapDelayed) {
-        p.row = row;
-        p.column = last;
-        p.wrapPending = true;
+        p.now.row = row;
+        p.now.column = last;
+        p.now.wrapPending = true;
     } else {
-        p.row = p.column = kUnknown;
+        p.now.row = p.now.column = kUnknown;
     }
 }
 
@@ -496,35 +533,35 @@ bool erasable(const Shown& cell) {
 // The look erasing needs: the pen with the cell's background and no
 // reverse (without bce, the terminal's own colours throughout).
 Look eraseLook(const Shown& cell) {
-    if (!p.info->eraseInColour || !p.penKnown) return Look{-1, cell.look.back, false, false};
-    Look look = p.pen;
+    if (!p.info->eraseInColour || !p.now.penKnown) return Look{-1, cell.look.back, false, false};
+    Look look = p.now.pen;
     look.back = cell.look.back;
     look.reverse = false;
     return look;
 }
 
 void moveTo(int row, int column, bool forWrite) {
-    if (forWrite && p.wrapPending && p.info->autoWrap && row == p.row + 1 && column == 0 &&
+    if (forWrite && p.now.wrapPending && p.info->autoWrap && row == p.now.row + 1 && column == 0 &&
         row < p.rows) {
         return;  // the glyph wraps there by itself
     }
-    if (p.row == row && p.column == column && !p.wrapPending) return;
+    if (p.now.row == row && p.now.column == column && !p.now.wrapPending) return;
     Motion motion = cheapestMotion(row, column);
     if (motion.cost == kUnknown) {
         send(p.info->cursorAddress, row, column);
-        p.row = row;
-        p.column = column;
-        p.wrapPending = false;
+        p.now.row = row;
+        p.now.column = column;
+        p.now.wrapPending = false;
         return;
     }
     sendMotion(motion, row, column);
 }
 
 void finishWrap(int row) {
-    if (p.wrapPending && p.row == row - 1) {
-        p.wrapPending = false;
-        p.row = row;
-        p.column = 0;
+    if (p.now.wrapPending && p.now.row == row - 1) {
+        p.now.wrapPending = false;
+        p.now.row = row;
+        p.now.column = 0;
     }
 }
 
@@ -540,12 +577,12 @@ bool sameOnScreen(const Shown& a, const Shown& b) {
 // Bytes to write the unchanged cells row[from..to) again with the pen as it
 // is, or kUnknown when one of them needs another look or set.
 int bridgeCost(const Shown* target, int from, int to) {
-    if (!p.penKnown) return kUnknown;
+    if (!p.now.penKnown) return kUnknown;
     int cost = 0;
     for (int c = from; c < to; ++c) {
         const Glyph& glyph = p.glyphs[target[c].code];
-        if (!(target[c].look == p.pen) ||
-            (!glyph.blank && (glyph.lineDrawing ? 1 : 0) != p.lineDrawing))
+        if (!(target[c].look == p.now.pen) ||
+            (!glyph.blank && (glyph.lineDrawing ? 1 : 0) != p.now.lineDrawing))
             return kUnknown;
         cost += glyph.length;
     }
@@ -557,23 +594,31 @@ void writeGlyph(const Glyph& glyph) { put(glyph.bytes, glyph.length); }
 // Puts the cursor at (row, column) for writing: the cheapest motion, or the
 // cells between written again when that is shorter.
 void reachForWrite(int row, int column, const Shown* target) {
-    if (!p.wrapPending && p.row == row && p.column != kUnknown && p.column < column) {
-        int bridge = bridgeCost(target, p.column, column);
+    if (!p.now.wrapPending && p.now.row == row && p.now.column != kUnknown &&
+        p.now.column < column) {
+        int bridge = bridgeCost(target, p.now.column, column);
         Motion motion = cheapestMotion(row, column);
         if (bridge != kUnknown && (motion.cost == kUnknown || bridge <= motion.cost)) {
-            for (int c = p.column; c < column; ++c) writeGlyph(p.glyphs[target[c].code]);
-            p.column = column;
+            for (int c = p.now.column; c < column; ++c) writeGlyph(p.glyphs[target[c].code]);
+            p.now.column = column;
             return;
         }
     }
     moveTo(row, column, true);
 }
 
-void updateRow(int row, const Shown* target) {
-    Shown* shown = p.shown[row];
-    int column = 0;
-    while (column < kScreenColumns) {
-        if (sameOnScreen(shown[column], target[column]) || unwritable(row, column)) {
+constexpr unsigned char kAnyLook = 255;
+
+// Brings the row to `target`; with `only`, just the cells whose `lookIndex`
+// is `only`, and just the stretches that start in columns [first, last) or
+// right where the one before ended.
+void updateRow(int row, const Shown* target, const unsigned char* lookIndex = nullptr,
+               unsigned char only = kAnyLook, int first = 0, int last = kScreenColumns) {
+    Shown* shown = p.now.shown[row];
+    int column = first;
+    while (column < last) {
+        if ((only != kAnyLook && lookIndex[column] != only) ||
+            sameOnScreen(shown[column], target[column]) || unwritable(row, column)) {
             ++column;
             continue;
         }
@@ -625,6 +670,7 @@ void updateRow(int row, const Shown* target) {
             }
             for (int c = column; c <= lastChanged; ++c) shown[c] = cell;
             column = lastChanged + 1;
+            last = std::max(last, std::min(column + 1, kScreenColumns));
             continue;
         }
 
@@ -644,6 +690,7 @@ void updateRow(int row, const Shown* target) {
         for (int c = column; c <= lastChanged; ++c) shown[c] = cell;
         advanceAfterWrite(row, lastChanged);
         column = lastChanged + 1;
+        last = std::max(last, std::min(column + 1, kScreenColumns));
     }
 }
 
@@ -655,12 +702,12 @@ void clearAll(signed char back = -1) {
     setLook(look);
     send(p.info->clearScreen);
     // The line-drawing set made ready, where the terminal needs that first.
-    if (!p.options.utf8 && send(p.info->lineDrawingEnable)) p.lineDrawing = kUnknown;
-    for (auto& row : p.shown)
+    if (!p.options.utf8 && send(p.info->lineDrawingEnable)) p.now.lineDrawing = kUnknown;
+    for (auto& row : p.now.shown)
         for (Shown& cell : row) cell = Shown{' ', Look{-1, look.back, false, false}};
-    p.row = p.column = 0;
-    p.wrapPending = false;
-    p.shownValid = true;
+    p.now.row = p.now.column = 0;
+    p.now.wrapPending = false;
+    p.now.shownValid = true;
 }
 
 bool rowsAlike(const Shown* a, const Shown* b) {
@@ -677,7 +724,7 @@ void scrollWhereShorter(const Shown (*target)[kScreenColumns], int rowCount) {
     auto rowsMatch = [&](int shift) {
         int matching = 0;
         for (int r = 0; r + shift < rowCount; ++r)
-            if (rowsAlike(p.shown[r + shift], target[r])) ++matching;
+            if (rowsAlike(p.now.shown[r + shift], target[r])) ++matching;
         return matching;
     };
     int already = rowsMatch(0);
@@ -695,13 +742,13 @@ void scrollWhereShorter(const Shown (*target)[kScreenColumns], int rowCount) {
     for (int i = 0; i < bestShift; ++i) putChar('\n');
     for (int r = 0; r < rowCount; ++r)
         for (int c = 0; c < kScreenColumns; ++c)
-            p.shown[r][c] = r + bestShift < rowCount ? p.shown[r + bestShift][c] : Shown{};
+            p.now.shown[r][c] = r + bestShift < rowCount ? p.now.shown[r + bestShift][c] : Shown{};
 }
 
 void setCursorVisible(bool visible) {
-    if (p.cursorVisible == (visible ? 1 : 0)) return;
+    if (p.now.cursorVisible == (visible ? 1 : 0)) return;
     send(visible ? p.info->showCursor : p.info->hideCursor);
-    p.cursorVisible = visible ? 1 : 0;
+    p.now.cursorVisible = visible ? 1 : 0;
 }
 
 void fillCostTables() {
@@ -743,11 +790,89 @@ signed char commonestBlankBack(const Shown (*target)[kScreenColumns], int rowCou
     return static_cast<signed char>(best - 1);
 }
 
+constexpr int kMaxLooks = 64;
+
+// Each changed cell's look as an index into `looks`, in screen order of their
+// first cell; kAnyLook for the cells already right. Returns how many looks,
+// kUnknown past kMaxLooks.
+int changedLooks(const Shown (*target)[kScreenColumns], int rowCount, Look* looks,
+                 unsigned char (*lookIndex)[kScreenColumns]) {
+    int count = 0;
+    for (int r = 0; r < rowCount; ++r)
+        for (int c = 0; c < kScreenColumns; ++c) {
+            lookIndex[r][c] = kAnyLook;
+            if (sameOnScreen(p.now.shown[r][c], target[r][c])) continue;
+            int i = 0;
+            while (i < count && !(looks[i] == target[r][c].look)) ++i;
+            if (i == kMaxLooks) return kUnknown;
+            if (i == count) looks[count++] = target[r][c].look;
+            lookIndex[r][c] = static_cast<unsigned char>(i);
+        }
+    return count;
+}
+
+// The cells of look `only` row by row, or with `byColumns` column by column,
+// each stretch where it starts.
+void paintLook(bool byColumns, const Shown (*target)[kScreenColumns], int rowCount,
+               const unsigned char (*lookIndex)[kScreenColumns], unsigned char only) {
+    if (!byColumns) {
+        for (int r = 0; r < rowCount; ++r) updateRow(r, target[r], lookIndex[r], only);
+        return;
+    }
+    for (int c = 0; c < kScreenColumns; ++c)
+        for (int r = 0; r < rowCount; ++r)
+            if (lookIndex[r][c] == only && !sameOnScreen(p.now.shown[r][c], target[r][c]))
+                updateRow(r, target[r], lookIndex[r], only, c, c + 1);
+}
+
+// Every changed cell, in whichever order sends fewer bytes: row by row, or
+// look by look (all cells of one look, then the next), which trades colour
+// changes for cursor motion; each look's cells by rows or by columns, where a
+// frame's side (one look down many rows) costs a line feed and a backspace a
+// row.
+void paintCheapest(const Shown (*target)[kScreenColumns], int rowCount) {
+    Look looks[kMaxLooks];
+    static unsigned char lookIndex[kScreenRows][kScreenColumns];
+    int lookCount = changedLooks(target, rowCount, looks, lookIndex);
+    if (lookCount <= 1) {
+        for (int r = 0; r < rowCount; ++r) updateRow(r, target[r]);
+        return;
+    }
+    static Presenter::Now before, inRows, look, byRows;
+    static char inRowsBytes[kOutCapacity], lookBytes[kOutCapacity];
+    int start = p.now.outLength;
+    before = p.now;
+    for (int r = 0; r < rowCount; ++r) updateRow(r, target[r]);
+    inRows = p.now;
+    std::memcpy(inRowsBytes, out + start, static_cast<size_t>(p.now.outLength - start));
+    p.now = before;
+    for (int i = 0; i < lookCount; ++i) {
+        auto only = static_cast<unsigned char>(i);
+        int lookStart = p.now.outLength;
+        look = p.now;
+        paintLook(false, target, rowCount, lookIndex, only);
+        byRows = p.now;
+        int rowsLength = p.now.outLength - lookStart;
+        std::memcpy(lookBytes, out + lookStart, static_cast<size_t>(rowsLength));
+        p.now = look;
+        paintLook(true, target, rowCount, lookIndex, only);
+        if (p.now.outLength - lookStart >= rowsLength) {
+            p.now = byRows;
+            std::memcpy(out + lookStart, lookBytes, static_cast<size_t>(rowsLength));
+        }
+    }
+    if (p.now.outLength >= inRows.outLength) {
+        p.now = inRows;
+        std::memcpy(out + start, inRowsBytes, static_cast<size_t>(p.now.outLength - start));
+    }
+}
+
 }  // namespace
 
 void startPresenter(const TermInfo& info, const PresenterOptions& options, int columns, int rows) {
     p.info = &info;
     p.options = options;
+    for (Expansion& slot : expansions) slot = Expansion{};
     p.brightColours = info.colours >= 16;
     p.defaultColours = info.colours >= 8 && info.defaultColours != nullptr;
     p.ansiLooks = info.colours >= 8 && expandsTo(info.foreground, 1, "\x1b[31m") &&
@@ -764,12 +889,12 @@ void startPresenter(const TermInfo& info, const PresenterOptions& options, int c
 void forgetShown(int columns, int rows) {
     p.columns = columns;
     p.rows = rows < kMaxRows ? rows : kMaxRows;
-    p.shownValid = false;
-    p.penKnown = false;
-    p.lineDrawing = kUnknown;
-    p.row = p.column = kUnknown;
-    p.wrapPending = false;
-    p.cursorVisible = kUnknown;
+    p.now.shownValid = false;
+    p.now.penKnown = false;
+    p.now.lineDrawing = kUnknown;
+    p.now.row = p.now.column = kUnknown;
+    p.now.wrapPending = false;
+    p.now.cursorVisible = kUnknown;
 }
 
 void composeUpdate(const Screen& model, int firstRow, int rowCount) {
@@ -780,8 +905,8 @@ void composeUpdate(const Screen& model, int firstRow, int rowCount) {
             target[r][c] = Shown{cell.code, lookOf(cell)};
         }
     if (!model.cursorShown) setCursorVisible(false);
-    if (!p.shownValid || p.notice) {
-        p.notice = false;
+    if (!p.now.shownValid || p.now.notice) {
+        p.now.notice = false;
         // Where the model fills the terminal, cleared in its commonest
         // background: those blanks are then right already.
         signed char back = -1;
@@ -791,8 +916,8 @@ void composeUpdate(const Screen& model, int firstRow, int rowCount) {
     } else {
         scrollWhereShorter(target, rowCount);
     }
-    for (int r = 0; r < rowCount; ++r) updateRow(r, target[r]);
-    p.shownRows = rowCount;
+    paintCheapest(target, rowCount);
+    p.now.shownRows = rowCount;
     if (model.cursorShown) {
         int row = model.row - firstRow;
         if (row >= 0 && row < rowCount) moveTo(row, model.column - 1, false);
@@ -804,20 +929,20 @@ void composeNotice(const char* const* lines, int count) {
     setCursorVisible(true);
     setLineDrawing(false);
     clearAll();
-    p.shownValid = false;
-    p.notice = true;
+    p.now.shownValid = false;
+    p.now.notice = true;
     for (int i = 0; i < count; ++i) {
         if (i > 0) put("\r\n", 2);
         put(lines[i], static_cast<int>(std::strlen(lines[i])));
     }
-    p.shownRows = count;
-    p.row = p.column = kUnknown;
+    p.now.shownRows = count;
+    p.now.row = p.now.column = kUnknown;
 }
 
 void composeRestore(const Screen& model, int firstRow, CursorEnd end) {
-    if (p.lineDrawing != 0) send(p.info->lineDrawingOff);
-    p.lineDrawing = 0;
-    if (!p.penKnown || !(p.pen == Look{}) || !p.ansiLooks) {
+    if (p.now.lineDrawing != 0) send(p.info->lineDrawingOff);
+    p.now.lineDrawing = 0;
+    if (!p.now.penKnown || !(p.now.pen == Look{}) || !p.ansiLooks) {
         if (p.ansiLooks) {
             put("\x1b[m", 3);
         } else {
@@ -825,25 +950,25 @@ void composeRestore(const Screen& model, int firstRow, CursorEnd end) {
             if (p.info->colours >= 8) send(p.info->defaultColours);
         }
     }
-    p.pen = Look{};
-    p.penKnown = true;
+    p.now.pen = Look{};
+    p.now.penKnown = true;
     int row = model.row - firstRow, column = model.column - 1;
-    bool modelCursorShown = !p.notice && p.shownValid && row >= 0 && row < p.shownRows;
+    bool modelCursorShown = !p.now.notice && p.now.shownValid && row >= 0 && row < p.now.shownRows;
     if (end == CursorEnd::kModelCursor) {
         if (modelCursorShown) moveTo(row, column, false);
-    } else if (p.notice) {
+    } else if (p.now.notice) {
         put("\r\n", 2);
     } else if (model.cursorShown && modelCursorShown) {
         moveTo(row, column, false);
         if (column > 0) put("\r\n", 2);
-    } else if (p.shownRows < p.rows) {
-        moveAnywhere(p.shownRows, 0);
+    } else if (p.now.shownRows < p.rows) {
+        moveAnywhere(p.now.shownRows, 0);
     } else {
         moveAnywhere(p.rows - 1, 0);
         put("\r\n", 2);
     }
     setCursorVisible(true);
-    p.row = p.column = kUnknown;
+    p.now.row = p.now.column = kUnknown;
 }
 
 int composeSuddenEnd(char* out, int capacity, int lastRow) {
@@ -871,8 +996,8 @@ int composeSuddenEnd(char* out, int capacity, int lastRow) {
 void composeText(const char* text) { put(text, static_cast<int>(std::strlen(text))); }
 
 const char* composedBytes(int& count) {
-    count = p.outLength;
-    return p.out;
+    count = p.now.outLength;
+    return out;
 }
 
-void clearComposed() { p.outLength = 0; }
+void clearComposed() { p.now.outLength = 0; }
