@@ -69,7 +69,7 @@ inn_start() {
     printf 'ME:!*/!local::\n' >"$INN_DIR/etc/newsfeeds"
     # A port nobody listens on: innd ends at once when it cannot bind, so a
     # taken port costs one more try.
-    local candidate
+    local candidate deadline
     for _ in 1 2 3 4 5; do
         candidate=$((20000 + RANDOM % 40000))
         inn_configure "$candidate"
@@ -79,7 +79,10 @@ inn_start() {
         env INNCONF="$INN_DIR/etc/inn.conf" setpriv --reuid=news --regid=news --init-groups \
             "$INN_BIN/innd" -f >"$INN_DIR/innd.out" 2>&1 &
         INN_PID=$!
-        for _ in $(seq 200); do  # up to 10 s on a busy machine
+        # Generous: a loaded machine may take many seconds, and the deadline
+        # only bounds an innd that neither answers nor ends.
+        deadline=$((SECONDS + 60))
+        while ((SECONDS < deadline)); do
             kill -0 "$INN_PID" 2>/dev/null || break
             if inn_as_news "$INN_BIN/ctlinnd" -s -t 1 mode >/dev/null 2>&1; then
                 INN_PORT=$candidate

@@ -8,7 +8,7 @@
 #   e2e_hex NAME HEX...           raw bytes: e2e_hex s 1b 5b 41
 #   e2e_screen NAME               the pane's text; e2e_screen_colours with SGR codes
 #   e2e_row NAME N                row N (1-25) of the pane's text
-#   e2e_wait_screen NAME TEXT     waits (10 s) until TEXT is on the screen
+#   e2e_wait_screen NAME TEXT     waits (30 s) until TEXT is on the screen
 #   e2e_wait_gone NAME TEXT       ... until it is not
 #   e2e_command_ended NAME        ravlo's line after a command that went well:
 #                                 waits for it, presses a key, waits for the menu
@@ -26,7 +26,7 @@ set -u
 E2E_SOCKET="e2e-$(basename "$0" .sh)-$$-$RANDOM"
 E2E_WORK="$(mktemp -d "${TMPDIR:-/tmp}/navmenu-e2e.XXXXXX")"
 E2E_LAST=""
-E2E_TIMEOUT="${E2E_TIMEOUT:-10}"
+E2E_TIMEOUT="${E2E_TIMEOUT:-30}"  # bounds a failure only: a loaded machine is slow
 
 # No status line (the pane must be the full 80x25); the pane stays after its
 # command ends, so its last screen can be read.
