@@ -825,11 +825,36 @@ void paintLook(bool byColumns, const Shown (*target)[kScreenColumns], int rowCou
                 updateRow(r, target[r], lookIndex[r], only, c, c + 1);
 }
 
-// Every changed cell, in whichever order sends fewer bytes: row by row, or
+// The looks one after the other in `order`, each look's cells by rows or by
+// columns, whichever is shorter for it.
+void paintByLooks(const Shown (*target)[kScreenColumns], int rowCount,
+                  const unsigned char (*lookIndex)[kScreenColumns], const unsigned char* order,
+                  int lookCount) {
+    static Presenter::Now look, byRows;
+    static char byRowsBytes[kOutCapacity];
+    for (int i = 0; i < lookCount; ++i) {
+        int lookStart = p.now.outLength;
+        look = p.now;
+        paintLook(false, target, rowCount, lookIndex, order[i]);
+        byRows = p.now;
+        int rowsLength = p.now.outLength - lookStart;
+        std::memcpy(byRowsBytes, out + lookStart, static_cast<size_t>(rowsLength));
+        p.now = look;
+        paintLook(true, target, rowCount, lookIndex, order[i]);
+        if (p.now.outLength - lookStart >= rowsLength) {
+            p.now = byRows;
+            std::memcpy(out + lookStart, byRowsBytes, static_cast<size_t>(rowsLength));
+        }
+    }
+}
+
+// Every changed cell, in whichever order sends fewest bytes: row by row, or
 // look by look (all cells of one look, then the next), which trades colour
-// changes for cursor motion; each look's cells by rows or by columns, where a
-// frame's side (one look down many rows) costs a line feed and a backspace a
-// row.
+// changes for cursor motion; the looks in screen order or with the one in
+// force first (a Down's marker and description bar then take turns being
+// first, one colour change less); each look's cells by rows or by columns,
+// where a frame's side (one look down many rows) costs a line feed and a
+// backspace a row.
 void paintCheapest(const Shown (*target)[kScreenColumns], int rowCount) {
     Look looks[kMaxLooks];
     static unsigned char lookIndex[kScreenRows][kScreenColumns];
@@ -838,33 +863,33 @@ void paintCheapest(const Shown (*target)[kScreenColumns], int rowCount) {
         for (int r = 0; r < rowCount; ++r) updateRow(r, target[r]);
         return;
     }
-    static Presenter::Now before, inRows, look, byRows;
-    static char inRowsBytes[kOutCapacity], lookBytes[kOutCapacity];
+    static Presenter::Now before, best;
+    static char bestBytes[kOutCapacity];
     int start = p.now.outLength;
     before = p.now;
     for (int r = 0; r < rowCount; ++r) updateRow(r, target[r]);
-    inRows = p.now;
-    std::memcpy(inRowsBytes, out + start, static_cast<size_t>(p.now.outLength - start));
+    auto keepIfShortest = [&](bool first) {
+        if (!first && p.now.outLength >= best.outLength) return;
+        best = p.now;
+        std::memcpy(bestBytes, out + start, static_cast<size_t>(p.now.outLength - start));
+    };
+    keepIfShortest(true);
+
+    unsigned char order[kMaxLooks];
+    for (int i = 0; i < lookCount; ++i) order[i] = static_cast<unsigned char>(i);
     p.now = before;
-    for (int i = 0; i < lookCount; ++i) {
-        auto only = static_cast<unsigned char>(i);
-        int lookStart = p.now.outLength;
-        look = p.now;
-        paintLook(false, target, rowCount, lookIndex, only);
-        byRows = p.now;
-        int rowsLength = p.now.outLength - lookStart;
-        std::memcpy(lookBytes, out + lookStart, static_cast<size_t>(rowsLength));
-        p.now = look;
-        paintLook(true, target, rowCount, lookIndex, only);
-        if (p.now.outLength - lookStart >= rowsLength) {
-            p.now = byRows;
-            std::memcpy(out + lookStart, lookBytes, static_cast<size_t>(rowsLength));
-        }
+    paintByLooks(target, rowCount, lookIndex, order, lookCount);
+    keepIfShortest(false);
+    int inForce = 1;
+    while (inForce < lookCount && !(before.penKnown && looks[inForce] == before.pen)) ++inForce;
+    if (inForce < lookCount) {
+        std::rotate(order, order + inForce, order + inForce + 1);
+        p.now = before;
+        paintByLooks(target, rowCount, lookIndex, order, lookCount);
+        keepIfShortest(false);
     }
-    if (p.now.outLength >= inRows.outLength) {
-        p.now = inRows;
-        std::memcpy(out + start, inRowsBytes, static_cast<size_t>(p.now.outLength - start));
-    }
+    p.now = best;
+    std::memcpy(out + start, bestBytes, static_cast<size_t>(best.outLength - start));
 }
 
 }  // namespace
