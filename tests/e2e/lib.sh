@@ -25,6 +25,7 @@ set -u
 : "${BIN_DIR:?BIN_DIR must name the build directory}"
 E2E_SOCKET="e2e-$(basename "$0" .sh)-$$-$RANDOM"
 E2E_WORK="$(mktemp -d "${TMPDIR:-/tmp}/navmenu-e2e.XXXXXX")"
+[[ -d "$E2E_WORK" ]] || { echo "no scratch directory" >&2; exit 1; }
 E2E_LAST=""
 E2E_TIMEOUT="${E2E_TIMEOUT:-30}"  # bounds a failure only: a loaded machine is slow
 
@@ -45,7 +46,6 @@ trap e2e_cleanup EXIT
 # trap: a watcher of its own session does the cleaning then. The tmux server
 # and what left its process tree (an ssh master) name the scratch directory,
 # which the watcher gets in its environment, not its arguments.
-[[ -d "$E2E_WORK" ]] || { echo "no scratch directory" >&2; exit 1; }
 E2E_WATCH_PID=$$ E2E_WATCH_SOCKET=$E2E_SOCKET E2E_WATCH_WORK=$E2E_WORK setsid -f bash -c '
     while kill -0 "$E2E_WATCH_PID" 2>/dev/null; do sleep 1; done
     tmux -L "$E2E_WATCH_SOCKET" kill-server 2>/dev/null
