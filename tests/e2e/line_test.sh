@@ -139,7 +139,7 @@ e2e_wait_screen nodtr "Connected to library.example.net."
 e2e_keys nodtr C-]
 e2e_command_ended nodtr
 e2e_keys nodtr q
-E2E_TIMEOUT=15 e2e_wait_screen nodtr "ravlo: Hung up."
+e2e_wait_screen nodtr "ravlo: Hung up."
 expect_clean_end nodtr 0
 expect_host nodtr 'jdoe\rtelnet library.example.net\rlogout\r+++'
 
