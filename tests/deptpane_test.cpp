@@ -1,8 +1,7 @@
 // The department pane's keys, pages, departments and entries.
-#include "deptpane/browser.h"
-
 #include "console.h"
 #include "core.h"
+#include "deptpane/browser.h"
 #include "examples.h"
 #include "handoff/commandfile.h"
 #include "screen.h"
@@ -25,8 +24,8 @@ protected:
                             at(5, "offers: Offer of " + std::to_string(d))});
         sample += crlf({"+++", "beginuse", "end.", "  -Services"});
         for (int e = 1; e <= entries; ++e)
-            sample += crlf({at(25, "telnet host" + std::to_string(e)),
-                            at(26, "Entry " + std::to_string(e))});
+            sample += crlf(
+                {at(25, "telnet host" + std::to_string(e)), at(26, "Entry " + std::to_string(e))});
         sample += crlf({at(5, "offers: x")});
         writeFile("sample.txt", sample);
         writeFile("CURROOM.$$$", " Many\r\n");
@@ -42,15 +41,15 @@ TEST_F(DeptPaneTest, CursorAndPages) {
     } cases[] = {
         {kDown, 0, 15, true},
         {kDown + kUp, 0, 14, true},
-        {kUp, 0, 14, false},                                // Up on the first line gives it back
-        {repeat(kDown, 12), 0, 23, true},                   // Down at the bottom does nothing
-        {kPageDown, 10, 14, true},                          // entry 11 alone
-        {kPageDown + kDown, 10, 14, true},                  // Down on the last entry does nothing
+        {kUp, 0, 14, false},                // Up on the first line gives it back
+        {repeat(kDown, 12), 0, 23, true},   // Down at the bottom does nothing
+        {kPageDown, 10, 14, true},          // entry 11 alone
+        {kPageDown + kDown, 10, 14, true},  // Down on the last entry does nothing
         {kPageDown + kPageDown, 10, 14, true},
-        {kPageDown + kUp, 10, 14, false},                   // Up on page 2's first line: back to news
+        {kPageDown + kUp, 10, 14, false},  // Up on page 2's first line: back to news
         {kDown + kPageDown + kPageUp, 0, 14, true},
         {kPageUp, 0, 14, true},
-        {kLeft + kRight + "TFMQLx", 0, 14, true},          // nothing
+        {kLeft + kRight + "TFMQLx", 0, 14, true},  // nothing
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.keys));
@@ -121,16 +120,16 @@ TEST_F(DeptPaneTest, DepartmentWithoutEntries) {
 TEST_F(DeptPaneTest, FtpEntriesWriteTheirOfferSecond) {
     std::string offer = "cd /pub" + std::string(42, ' ') + "N:anonymous";
     writeFile("sample.txt",
-              crlf({" Town Square", at(3, "-Files"), at(25, "ftp ftp.example.org"),
-                    at(26, offer), at(25, "ftp bare.example.org"), at(25, "gopherftp x"),
-                    at(5, "offers: Files"), "+++", "beginuse", "end."}));
+              crlf({" Town Square", at(3, "-Files"), at(25, "ftp ftp.example.org"), at(26, offer),
+                    at(25, "ftp bare.example.org"), at(25, "gopherftp x"), at(5, "offers: Files"),
+                    "+++", "beginuse", "end."}));
     struct Case {
         std::string keys;
         std::string file;
     } cases[] = {
         {"", "ftp ftp.example.org\r\n" + offer + "\r\n"},
-        {kDown, "ftp bare.example.org\r\n\r\n"},     // an empty offer: an empty second line
-        {kDown + kDown, "gopherftp x\r\n\r\n"},      // "ftp " anywhere counts
+        {kDown, "ftp bare.example.org\r\n\r\n"},  // an empty offer: an empty second line
+        {kDown + kDown, "gopherftp x\r\n\r\n"},   // "ftp " anywhere counts
     };
     for (const Case& c : cases) {
         resetMenuState();
@@ -143,9 +142,9 @@ TEST_F(DeptPaneTest, LabelsColouredByTheirFirstLetters) {
     struct Case {
         const char* label;
         int color;
-    } cases[] = {{"gopher x", kLightCyan}, {"telnet x", kLightBlue}, {"ftp x", kLightMagenta},
-                 {"finger x", kLightGreen}, {"mail x", kWhite},   {"lynx x", kMagenta},
-                 {"Library", kLightRed},   {"Gopher", kLightRed}, {"", kLightRed},
+    } cases[] = {{"gopher x", kLightCyan},  {"telnet x", kLightBlue}, {"ftp x", kLightMagenta},
+                 {"finger x", kLightGreen}, {"mail x", kWhite},       {"lynx x", kMagenta},
+                 {"Library", kLightRed},    {"Gopher", kLightRed},    {"", kLightRed},
                  {"ftpx", kLightMagenta}};
     for (const Case& c : cases) EXPECT_EQ(labelColor(c.label), c.color) << c.label;
 }
@@ -156,8 +155,9 @@ TEST_F(DeptPaneTest, LongLabelsRunOverTheDivider) {
                                   "+++", "beginuse", "end."}));
     runScripted("", runMenu);
     EXPECT_EQ(cellsText(8, 47, 15), name);  // cut to its 40 characters by the loader
-    writeFile("sample.txt", crlf({" Town Square", "  -Svc", at(25, "telnet " + std::string(53, 'h')),
-                                  at(5, "offers: o"), "+++", "beginuse", "end."}));
+    writeFile("sample.txt",
+              crlf({" Town Square", "  -Svc", at(25, "telnet " + std::string(53, 'h')),
+                    at(5, "offers: o"), "+++", "beginuse", "end."}));
     resetMenuState();
     runScripted(kTab + kEnter, runMenu);
     EXPECT_EQ(cellsText(8, 67, 15), "telnet " + std::string(53, 'h'));  // over 50 and the legend

@@ -1,10 +1,9 @@
 // The command file and its failures.
-#include "handoff/commandfile.h"
-
 #include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "core.h"
+#include "handoff/commandfile.h"
 #include "testing.h"
 
 namespace {
@@ -18,8 +17,8 @@ TEST_F(HandoffTest, SecondLineOnlyForFtpCommands) {
     } cases[] = {
         {"ftp ftp.example.org", "ftp ftp.example.org\r\nthe offer\r\n"},
         {"ncftp host", "ncftp host\r\nthe offer\r\n"},  // "ftp " after other letters
-        {"telnet ftp", "telnet ftp\r\n"},              // no blank after it
-        {"FTP host", "FTP host\r\n"},                  // case counts
+        {"telnet ftp", "telnet ftp\r\n"},               // no blank after it
+        {"FTP host", "FTP host\r\n"},                   // case counts
         {"", "\r\n"},
     };
     for (const Case& c : cases) {
@@ -38,7 +37,9 @@ TEST_F(HandoffTest, FailedWriteKeepsTheOldFileAndSaysWhy) {
     resetMenuState();
     menu.command = "logout";
     std::string output;
-    EXPECT_EQ(runScripted("", [] { handOff(); }, &output), 5);
+    EXPECT_EQ(runScripted(
+                  "", [] { handOff(); }, &output),
+              5);
     EXPECT_EQ(output, "Runtime error 005 at openWrite TEMPFILE.$$$.\n");
     EXPECT_EQ(listDirectory(), "TEMPFILE.$$$\n");
 }

@@ -36,14 +36,18 @@ TEST_F(LineFileTest, ReadsLinesByTheirEnds) {
         std::string lines;
     } cases[] = {
         {"a\r\nb\r\n", 200, "a|b|"},
-        {"a\rb", 200, "a|b|"},                     // lone CR ends a line; last needs no end
-        {"a\nb\r\n", 200, "a\nb|"},                // a lone LF is an ordinary character
-        {"a\r\r\nb", 200, "a||b|"},                // only the LF right after CR belongs to it
-        {"a\r\nb\x1a" "c\r\n", 200, "a|b|"},      // Ctrl-Z ends the file
-        {"\x1a" "a", 200, ""},
+        {"a\rb", 200, "a|b|"},       // lone CR ends a line; last needs no end
+        {"a\nb\r\n", 200, "a\nb|"},  // a lone LF is an ordinary character
+        {"a\r\r\nb", 200, "a||b|"},  // only the LF right after CR belongs to it
+        {"a\r\nb\x1a"
+         "c\r\n",
+         200, "a|b|"},  // Ctrl-Z ends the file
+        {"\x1a"
+         "a",
+         200, ""},
         {"", 200, ""},
-        {"\r\n", 200, "|"},                        // one empty line
-        {"abcdef\r\nxy", 3, "abc|xy|"},            // the rest of a long line is skipped
+        {"\r\n", 200, "|"},                                  // one empty line
+        {"abcdef\r\nxy", 3, "abc|xy|"},                      // the rest of a long line is skipped
         {std::string(70000, 'x') + "\r\nz", 5, "xxxxx|z|"},  // across buffer refills
     };
     for (const Case& c : cases) {

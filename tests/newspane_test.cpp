@@ -1,10 +1,9 @@
 // The news pane's keys, listings and going back, on the example data.
-#include "newspane/browser.h"
-
 #include "console.h"
 #include "core.h"
 #include "examples.h"
 #include "handoff/commandfile.h"
+#include "newspane/browser.h"
 #include "screen.h"
 #include "testing.h"
 
@@ -36,12 +35,12 @@ TEST_F(NewsPaneTest, CursorAndPages) {
         bool deptFocus;
     } cases[] = {
         {kDown, 0, 2, false},
-        {kUp, 0, 1, false},                              // Up on the first row does nothing
+        {kUp, 0, 1, false},  // Up on the first row does nothing
         {kDown + kDown + kUp, 0, 2, false},
         {repeat(kDown, 9), 0, 10, false},
-        {repeat(kDown, 10), 0, 10, true},                // Down on the tenth row acts as TAB
-        {kPageDown + kUp, 10, 1, false},                 // Up never turns the page back
-        {kDown + kPageDown, 10, 1, false},               // the new page starts on its first row
+        {repeat(kDown, 10), 0, 10, true},   // Down on the tenth row acts as TAB
+        {kPageDown + kUp, 10, 1, false},    // Up never turns the page back
+        {kDown + kPageDown, 10, 1, false},  // the new page starts on its first row
         {kPageDown + kPageDown, 20, 1, false},
         {kPageDown + kPageDown + kPageDown, 20, 1, false},  // the last page stays
         {kPageDown + kPageDown + repeat(kDown, 4), 20, 5, false},
@@ -52,7 +51,8 @@ TEST_F(NewsPaneTest, CursorAndPages) {
     };
     for (const Case& c : cases) {
         resetMenuState();
-        EXPECT_EQ(runScripted(c.keys, runMenu), kStatusInputEnded) << testing::PrintToString(c.keys);
+        EXPECT_EQ(runScripted(c.keys, runMenu), kStatusInputEnded)
+            << testing::PrintToString(c.keys);
         EXPECT_EQ(menu.newsTop, c.top) << testing::PrintToString(c.keys);
         EXPECT_EQ(menu.newsRow, c.row) << testing::PrintToString(c.keys);
         EXPECT_EQ(menu.deptFocus, c.deptFocus) << testing::PrintToString(c.keys);
@@ -81,7 +81,8 @@ TEST_F(NewsPaneTest, CursorMoveChangesOnlyMarkersAndBar) {
             const Cell& a = before.cells[row - 1][column - 1];
             const Cell& b = cellAt(column, row);
             bool same = a.code == b.code && a.fore == b.fore && a.back == b.back;
-            bool allowed = row == kDescriptionRow || (column >= 3 && column <= 6 && (row == 2 || row == 3));
+            bool allowed =
+                row == kDescriptionRow || (column >= 3 && column <= 6 && (row == 2 || row == 3));
             EXPECT_TRUE(same || allowed) << column << "," << row;
         }
     }
@@ -183,7 +184,7 @@ TEST_F(NewsPaneTest, LeftOnTheUseListReadsItAgain) {
 TEST_F(NewsPaneTest, TabGivesTheKeyboardAndTakesItBack) {
     runScripted(kDown + kTab, runMenu);
     EXPECT_TRUE(menu.deptFocus);
-    EXPECT_EQ(cellsText(3, 6, 3), "    ");   // no news marker while the departments have it
+    EXPECT_EQ(cellsText(3, 6, 3), "    ");  // no news marker while the departments have it
     EXPECT_EQ(cellsText(3, 6, 15), "--->");
     resetMenuState();
     runScripted(kDown + kTab + kTab, runMenu);

@@ -200,8 +200,8 @@ TEST_F(RoomsTest, DepartmentGrammar) {
 TEST_F(RoomsTest, DepartmentComesFromTheFirstLineWithItsName) {
     writeFile("sample.txt",
               crlf({"Room A", "  -Other", at(25, "telnet other"), "    offers: ask at -Library",
-                        "  -Guide", at(25, "gopher guide"), "    offers: g", "+++", "Room B",
-                        "  -Library", at(25, "ftp b"), "    offers: x"}));
+                    "  -Guide", at(25, "gopher guide"), "    offers: g", "+++", "Room B",
+                    "  -Library", at(25, "ftp b"), "    offers: x"}));
     // "-Library" first stands in Room A's offers line: the entries after it are taken.
     EXPECT_EQ(departmentOf("Library"), Lines{"gopher guide="});
     EXPECT_EQ(departmentOf("Other"), Lines{"telnet other="});
@@ -227,7 +227,7 @@ TEST_F(RoomsTest, TwentyEntriesAtMost) {
 TEST_F(RoomsTest, LabelWithTrailingBlanksFindsItsDepartmentAgain) {
     writeFile("CURROOM.$$$", crlf({"Room"}));
     writeFile("sample.txt", crlf({"Room", "  -Post Office", "    offers: q", "  -Post   ",
-                                      at(25, "mail right"), "    offers: p", "+++"}));
+                                  at(25, "mail right"), "    offers: p", "+++"}));
     loadRoom();
     ASSERT_EQ(entries(), (Lines{"Post Office=q", "Post   =p"}));
     // Cut of its blanks, the name would find "-Post Office" first.
@@ -239,7 +239,7 @@ TEST_F(RoomsTest, EveryLoadReadsTheFilesAgain) {
     EXPECT_EQ(roomOf(" Harbour").size(), 1u);
     EXPECT_EQ(departmentOf("Library").size(), 2u);
     writeFile("sample.txt", crlf({" Harbour", "  -Moved", "    offers: m", "+++", "  -Library",
-                                      at(25, "ftp new"), "    offers: n"}));
+                                  at(25, "ftp new"), "    offers: n"}));
     EXPECT_EQ(departmentOf("Library"), Lines{"ftp new="});
     EXPECT_EQ(roomOf(" Harbour"), Lines{"Moved=m"});
     writeFile("CURROOM.$$$", crlf({"Elsewhere"}));

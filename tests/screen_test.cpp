@@ -54,11 +54,18 @@ TEST_F(ScreenTest, StartScreenAsDrawn) {
     expectText(21, 14, " DEPARTMENTS:", kBlack, kLightGrey);
     expectText(60, 14, "HELP:", kBlack, kLightGrey);
 
-    const char* keys[] = {"[L]", "[TAB]", "\x18\x19", "PgDn/PgUp", "\x1b", "[ENTER]",
-                          "[T]", "[F]",   "[M]",      "[Q]"};
-    const char* texts[] = {"-Launch Manually", "-Toggle News/Dept",   "-Select",
-                           "-Next/Previous Page", "-Previous Directory", "-Choose Entry",
-                           "-Main Topics Menu", "-File Box",           "-Mailox", "-Logout"};
+    const char* keys[] = {"[L]",     "[TAB]", "\x18\x19", "PgDn/PgUp", "\x1b",
+                          "[ENTER]", "[T]",   "[F]",      "[M]",       "[Q]"};
+    const char* texts[] = {"-Launch Manually",
+                           "-Toggle News/Dept",
+                           "-Select",
+                           "-Next/Previous Page",
+                           "-Previous Directory",
+                           "-Choose Entry",
+                           "-Main Topics Menu",
+                           "-File Box",
+                           "-Mailox",
+                           "-Logout"};
     for (int i = 0; i < 10; ++i) {
         expectText(51, 15 + i, keys[i], kWhite, kRed);
         expectText(60, 15 + i, texts[i], kWhite, kBlack);
@@ -74,7 +81,7 @@ TEST_F(ScreenTest, StartScreenAsDrawn) {
     expectText(8, 3, "comp.text/", kGreen, kBlack);
     expectText(8, 4, "news.announce.newusers ", kWhite, kBlack);
     EXPECT_EQ(cellsText(8, 49, 5), std::string(42, ' '));  // the end line is never shown
-    expectText(3, 15, "    ", kWhite, kBlack);              // no department marker yet
+    expectText(3, 15, "    ", kWhite, kBlack);             // no department marker yet
     expectText(8, 15, "Library", kLightRed, kBlack);
     expectText(8, 16, "Post Office", kLightRed, kBlack);
 }

@@ -1,7 +1,6 @@
 // Start-up order and its failures.
-#include "core.h"
-
 #include "console.h"
+#include "core.h"
 #include "examples.h"
 #include "handoff/commandfile.h"
 #include "testing.h"

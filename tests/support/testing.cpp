@@ -24,9 +24,8 @@ struct ProgramEnded {
 }  // namespace
 
 const std::string kUp{'\0', char(kScanUp)}, kDown{'\0', char(kScanDown)},
-    kLeft{'\0', char(kScanLeft)}, kRight{'\0', char(kScanRight)},
-    kPageUp{'\0', char(kScanPageUp)}, kPageDown{'\0', char(kScanPageDown)},
-    kHome{'\0', char(kScanHome)}, kEnd{'\0', char(kScanEnd)};
+    kLeft{'\0', char(kScanLeft)}, kRight{'\0', char(kScanRight)}, kPageUp{'\0', char(kScanPageUp)},
+    kPageDown{'\0', char(kScanPageDown)}, kHome{'\0', char(kScanHome)}, kEnd{'\0', char(kScanEnd)};
 
 std::string repeat(const std::string& keys, int times) {
     std::string out;
