@@ -6,8 +6,9 @@
 #
 # base: building and the tests' own tools; test: also a news server (inn2),
 # an ssh server and client, an ftp client and server, socat and lrzsz, and
-# the packaging tools, which tests start and run; deb: the packaging tools;
-# bench: Google Benchmark, sshd, and the peers the wire benchmark measures.
+# the packaging tools, which tests start and run, and clang-format for the
+# layout check; deb: the packaging tools; bench: Google Benchmark, sshd, and
+# the peers the wire benchmark measures.
 set -euo pipefail
 
 # package : a file that shows it is installed
@@ -45,6 +46,8 @@ packaging=(
 case "${1:-base}" in
   test)
     need+=("${packaging[@]}" "inn2:/usr/lib/news/bin/innd")
+    # The layout check of every C++ file (scripts/format.sh).
+    need+=("clang-format:/usr/bin/clang-format")
     # The launcher's hosts: sshd and ssh, the classic ftp client, an FTP server;
     # ps and pgrep to see that nothing it started is left running.
     need+=("openssh-server:/usr/sbin/sshd" "openssh-client:/usr/bin/ssh" "ftp:/usr/bin/ftp"
