@@ -83,6 +83,8 @@ printf 'old\r\n' >"$work/READER.\$\$\$"
 e2e_run b "$work" "$setup_bin"
 e2e_wait_screen b "Please type your user i.d."
 e2e_keys b -l "jd"
+# Echoed first: a Ctrl-C before setup has read them would discard them unread.
+e2e_wait_screen b "----> jd"
 e2e_keys b C-c
 e2e_expect_status b 255
 e2e_expect_tty_restored b
