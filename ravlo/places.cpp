@@ -34,22 +34,23 @@ bool isRegularFile(const char* path) {
     return stat(path, &info) == 0 && S_ISREG(info.st_mode);
 }
 
-// The entry of `dir` named `name`, exactly or else ignoring case, as the
-// line files find it.
+// The entry of `dir` named `name`, exactly or else ignoring case (of
+// several, the first in byte order), as the line files find it.
 bool findIn(const char* dir, const char* name, char (&path)[kPathMax]) {
     if (join(path, dir, name) && isRegularFile(path)) return true;
     DIR* listing = opendir(dir);
     if (listing == nullptr) return false;
-    bool found = false;
+    char best[kPathMax] = {};
     while (dirent* entry = readdir(listing)) {
-        if (strcasecmp(entry->d_name, name) == 0 && join(path, dir, entry->d_name) &&
-            isRegularFile(path)) {
-            found = true;
-            break;
-        }
+        char candidate[kPathMax];
+        if (strcasecmp(entry->d_name, name) == 0 && join(candidate, dir, entry->d_name) &&
+            isRegularFile(candidate) && (best[0] == '\0' || std::strcmp(candidate, best) < 0))
+            std::memcpy(best, candidate, sizeof best);
     }
     closedir(listing);
-    return found;
+    if (best[0] == '\0') return false;
+    std::memcpy(path, best, sizeof path);
+    return true;
 }
 
 bool holdsData(const char* dir) {
