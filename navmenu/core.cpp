@@ -1,12 +1,12 @@
 #include "core.h"
 
 #include "console.h"
-#include "deptpane/browser.h"
+#include "deptpane/deptpane.h"
 #include "directory/rooms.h"
 #include "directory/topics.h"
 #include "handoff/commandfile.h"
 #include "linefile.h"
-#include "newspane/browser.h"
+#include "newspane/newspane.h"
 #include "screen.h"
 
 void runMenu() {

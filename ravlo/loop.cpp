@@ -10,13 +10,13 @@
 #include "children.h"
 #include "console.h"
 #include "directory/grammar.h"
-#include "filebox.h"
-#include "ftplogin.h"
 #include "linefile.h"
-#include "notice.h"
-#include "outcome.h"
 #include "programend.h"
-#include "roomsmenu.h"
+#include "screens/filebox.h"
+#include "screens/notice.h"
+#include "screens/roomsmenu.h"
+#include "sessions/ftplogin.h"
+#include "sessions/outcome.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "directory/roomlist.h"
 #include "places.h"
-#include "session.h"
+#include "sessions/session.h"
 
 inline constexpr int kRoomsMax = 200;  // rooms the main menu offers
 

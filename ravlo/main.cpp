@@ -9,11 +9,11 @@
 #include <cstring>
 
 #include "children.h"
+#include "line/serialline.h"
 #include "loop.h"
 #include "places.h"
 #include "programend.h"
-#include "serialline.h"
-#include "session.h"
+#include "sessions/session.h"
 
 namespace {
 

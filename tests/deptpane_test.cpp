@@ -1,7 +1,8 @@
 // The department pane's keys, pages, departments and entries.
+#include "deptpane/deptpane.h"
+
 #include "console.h"
 #include "core.h"
-#include "deptpane/browser.h"
 #include "examples.h"
 #include "handoff/commandfile.h"
 #include "screen.h"

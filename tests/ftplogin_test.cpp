@@ -1,6 +1,6 @@
 // The ftp login ravlo types for the user: the answers read from an entry's
 // offer, and the prompts they answer.
-#include "ftplogin.h"
+#include "sessions/ftplogin.h"
 
 #include <string>
 

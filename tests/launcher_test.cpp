@@ -6,9 +6,9 @@
 
 #include "console.h"
 #include "examples.h"
-#include "filebox.h"
 #include "loop.h"
-#include "roomsmenu.h"
+#include "screens/filebox.h"
+#include "screens/roomsmenu.h"
 #include "testing.h"
 
 namespace {

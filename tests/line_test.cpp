@@ -11,10 +11,10 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "dialer.h"
-#include "linelock.h"
-#include "serialline.h"
-#include "terminalmode.h"
+#include "line/dialer.h"
+#include "line/linelock.h"
+#include "line/passthrough.h"
+#include "line/serialline.h"
 #include "testing.h"
 #include "testline.h"
 #include "userterm.h"

@@ -1,9 +1,10 @@
 // The news pane's keys, listings and going back, on the example data.
+#include "newspane/newspane.h"
+
 #include "console.h"
 #include "core.h"
 #include "examples.h"
 #include "handoff/commandfile.h"
-#include "newspane/browser.h"
 #include "screen.h"
 #include "testing.h"
 

@@ -1,4 +1,4 @@
-#include "terminalmode.h"
+#include "line/passthrough.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "children.h"
-#include "session.h"
+#include "sessions/session.h"
 
 // Status 0: Ran. Status 127: not found; 126: could not be run; another
 // status or a signal: Failed, saying which. The command is quoted, cut to

@@ -1,4 +1,4 @@
-#include "linelock.h"
+#include "line/linelock.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "ftplogin.h"
+#include "sessions/ftplogin.h"
 
 #include <fcntl.h>
 #include <poll.h>

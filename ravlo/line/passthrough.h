@@ -9,10 +9,10 @@
 
 #include <string_view>
 
-#include "ftplogin.h"
+#include "line/serialline.h"
 #include "places.h"
-#include "serialline.h"
-#include "session.h"
+#include "sessions/ftplogin.h"
+#include "sessions/session.h"
 
 // The key that brings the menu up at any moment: Ctrl-].
 inline constexpr unsigned char kMenuKey = 0x1d;

@@ -1,4 +1,4 @@
-#include "deptpane/browser.h"
+#include "deptpane/deptpane.h"
 
 #include <iterator>
 

@@ -1,4 +1,4 @@
-#include "serialline.h"
+#include "line/serialline.h"
 
 #include <fcntl.h>
 #include <poll.h>

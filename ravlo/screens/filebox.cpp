@@ -1,4 +1,4 @@
-#include "filebox.h"
+#include "screens/filebox.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -14,8 +14,8 @@
 
 #include "children.h"
 #include "console.h"
-#include "look.h"
 #include "places.h"
+#include "screens/look.h"
 
 namespace {
 

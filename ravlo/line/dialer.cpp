@@ -1,4 +1,4 @@
-#include "dialer.h"
+#include "line/dialer.h"
 
 #include <poll.h>
 #include <time.h>

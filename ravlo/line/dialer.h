@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "serialline.h"
+#include "line/serialline.h"
 
 enum class ModemReply {
     None,  // not a result code (an echoed command, a blank line, noise)

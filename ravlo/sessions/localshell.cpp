@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "ftplogin.h"
-#include "outcome.h"
-#include "session.h"
+#include "sessions/ftplogin.h"
+#include "sessions/outcome.h"
+#include "sessions/session.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "notice.h"
+#include "screens/notice.h"
 
 #include <poll.h>
 #include <termios.h>

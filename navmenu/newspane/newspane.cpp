@@ -1,7 +1,7 @@
-#include "newspane/browser.h"
+#include "newspane/newspane.h"
 
 #include "console.h"
-#include "deptpane/browser.h"
+#include "deptpane/deptpane.h"
 #include "directory/topics.h"
 #include "handoff/commandfile.h"
 #include "newspane/selection.h"

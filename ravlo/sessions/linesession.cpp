@@ -16,12 +16,12 @@
 
 #include "children.h"
 #include "console.h"
-#include "dialer.h"
+#include "line/dialer.h"
+#include "line/passthrough.h"
 #include "linefile.h"
-#include "notice.h"
 #include "programend.h"
-#include "session.h"
-#include "terminalmode.h"
+#include "screens/notice.h"
+#include "sessions/session.h"
 #include "userterm.h"
 
 namespace {

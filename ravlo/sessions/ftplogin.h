@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "children.h"
-#include "session.h"
+#include "sessions/session.h"
 
 // The answers for an ftp entry: `offer` is the command file's second line,
 // whose columns 1-49, blanks trimmed, are the "cd" to send (sent only when

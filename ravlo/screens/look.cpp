@@ -1,4 +1,4 @@
-#include "look.h"
+#include "screens/look.h"
 
 #include "console.h"
 

@@ -1,7 +1,7 @@
-#include "roomsmenu.h"
+#include "screens/roomsmenu.h"
 
 #include "console.h"
-#include "look.h"
+#include "screens/look.h"
 
 namespace {
 

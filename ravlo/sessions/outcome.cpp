@@ -1,4 +1,4 @@
-#include "outcome.h"
+#include "sessions/outcome.h"
 
 #include <csignal>
 #include <cstdio>

@@ -16,10 +16,10 @@
 #include <cstring>
 
 #include "children.h"
-#include "ftplogin.h"
-#include "outcome.h"
 #include "programend.h"
-#include "session.h"
+#include "sessions/ftplogin.h"
+#include "sessions/outcome.h"
+#include "sessions/session.h"
 
 namespace {
 
