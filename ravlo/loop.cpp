@@ -20,9 +20,6 @@
 
 namespace {
 
-constexpr const char* kCommandFile = "TEMPFILE.$$$";
-constexpr const char* kInfoFile = "YOURINFO.$$$";
-
 LineFile file;
 RoomName rooms[kRoomsMax];
 
@@ -42,10 +39,9 @@ void writeRoom(const RoomName& room) {
 // is missing or short.
 BoundedText<kAnswerMax - 1> mailAddress() {
     BoundedText<kAnswerMax - 1> mail;
-    if (!isFile(kInfoFile)) return mail;
-    openRead(file, kInfoFile);
-    readLine(file, mail);
-    readLine(file, mail);
+    if (!isFile(kYourInfoFileName)) return mail;
+    openRead(file, kYourInfoFileName);
+    for (int line = kInfoUserId; line <= kInfoMail; ++line) readLine(file, mail);
     closeFile(file);
     return mail;
 }
@@ -116,9 +112,9 @@ bool runMainMenu(const Places& places, int count, int& current) {
 
 HandOff readHandOff() {
     HandOff handOff;
-    if (!isFile(kCommandFile)) return handOff;
+    if (!isFile(kCommandFileName)) return handOff;
     handOff.present = true;
-    openRead(file, kCommandFile);
+    openRead(file, kCommandFileName);
     char line[kCommandMax + 2];
     int length = readLineInto(file, line, static_cast<int>(sizeof line));
     for (int i = 0; i < length; ++i) {
@@ -133,7 +129,7 @@ HandOff readHandOff() {
         handOff.length = length;
     }
     handOff.offerLength = readLineInto(file, handOff.offer, kCommandMax);
-    handOff.ftp = !endReached(file);
+    handOff.ftp = isFtpCommand(std::string_view(handOff.command, handOff.length));
     closeFile(file);
     return handOff;
 }
@@ -155,7 +151,7 @@ void runLauncher(const Session& session, const Places& places) {
     int current = currentRoom(rooms, count);
     for (;;) {
         if (count > 0) writeRoom(rooms[current]);
-        unlink(kCommandFile);  // an old one must never be taken for this run's
+        unlink(kCommandFileName);  // an old one must never be taken for this run's
         const char* argv[] = {places.navmenu, nullptr};
         ChildEnd end = runChild(argv, nullptr);
         if (!end.exited || end.status != 0) {
@@ -170,13 +166,13 @@ void runLauncher(const Session& session, const Places& places) {
             sayAndWait("ravlo: command line over 255 characters; nothing ran.");
         } else if (command.empty()) {
             sayAndWait("ravlo: the command line is empty; nothing ran.");
-        } else if (command == "MAIN MENU") {
+        } else if (command == kMainMenuCommand) {
             if (!runMainMenu(places, count, current)) return;
-        } else if (command == "LOCAL") {
+        } else if (command == kFileBoxCommand) {
             beginOwnScreen();
             runFileBox(places.downloads);
             endOwnScreen();
-        } else if (command == "logout") {
+        } else if (command == kLogoutCommand) {
             return;
         } else if (handOff.ftp) {
             runFtp(session, handOff);

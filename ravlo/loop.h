@@ -19,7 +19,7 @@ struct HandOff {
     bool tooLong = false;                // line 1 holds more than kCommandMax characters
     char command[kCommandMax + 1] = {};  // line 1, up to its first CR, LF or NUL
     int length = 0;
-    bool ftp = false;                  // a second line follows
+    bool ftp = false;                  // an ftp command (isFtpCommand): line 2 says the login
     char offer[kCommandMax + 1] = {};  // line 2
     int offerLength = 0;
 };

@@ -20,7 +20,7 @@ namespace {
 constexpr const char* kDataFiles[] = {kDirectoryFileName,      kListingNames[0].data(),
                                       kListingNames[1].data(), kListingNames[2].data(),
                                       kListingNames[3].data(), kReaderFileName,
-                                      "YOURINFO.$$$"};
+                                      kYourInfoFileName};
 
 template <int N>
 bool join(char (&out)[N], std::string_view dir, std::string_view name) {

@@ -5,7 +5,7 @@
 #
 #   scripts/arrows.sh BUILD/arrows.txt
 #
-# arrows.txt has a line a part: name, TAB, the parts it links, TAB, its files
+# arrows.txt has a line a part: name|the parts it links|its files
 # (relative to the source tree). A header belongs to the part that holds the
 # source of the same name beside it, or names it among its files.
 set -euo pipefail
@@ -13,8 +13,9 @@ table=${1:?usage: arrows.sh BUILD/arrows.txt}
 cd "$(dirname "$0")/.."
 
 declare -A links owner files
-while IFS=$'\t' read -r part linked list; do
+while IFS='|' read -r part linked list; do
   [ -n "$part" ] || continue
+  [ -n "$list" ] || { echo "$table: no files for part $part"; exit 2; }
   links[$part]=$linked
   files[$part]=$list
   for file in $list; do
@@ -23,7 +24,7 @@ while IFS=$'\t' read -r part linked list; do
       *.h) owner[$file]=$part ;;
     esac
   done
-done < <(printf '%b' "$(cat "$table")")
+done <"$table"
 
 # What a part may use: itself and every part its links reach.
 reach() {
@@ -39,7 +40,7 @@ reach() {
 }
 
 # The folders a quoted include is looked up in, after the including file's own.
-roots=(platform navmenu setup ravlo tools)
+roots=(exchange platform navmenu setup ravlo tools)
 
 found=0
 for part in "${!files[@]}"; do

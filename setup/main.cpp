@@ -4,7 +4,8 @@
 #include "setupfiles.h"
 
 int main() {
-    removeStaleTemporaries({kYourInfoName, kReaderName});  // of a run killed while writing them
+    removeStaleTemporaries(
+        {kYourInfoFileName, kReaderFileName});  // of a run killed while writing them
     startConsole();
     runQuestionnaire();
 }

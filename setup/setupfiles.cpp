@@ -7,15 +7,17 @@ LineFile file;  // serves both files in turn; too big for the stack
 }  // namespace
 
 void writeSetupFiles(const SetupAnswers& answers) {
-    openWrite(file, kYourInfoName);
-    writeLine(file, answers.userId);
-    writeLine(file, answers.mailAddress);
-    writeLine(file, answers.phoneNumber);
-    writeLine(file, answers.lineSettings);
-    writeLine(file, answers.installPath);
+    std::string_view line[kYourInfoLines + 1];
+    line[kInfoUserId] = answers.userId.view();
+    line[kInfoMail] = answers.mailAddress.view();
+    line[kInfoPhone] = answers.phoneNumber.view();
+    line[kInfoLineSettings] = answers.lineSettings.view();
+    line[kInfoInstallPath] = answers.installPath.view();
+    openWrite(file, kYourInfoFileName);
+    for (int number = 1; number <= kYourInfoLines; ++number) writeLine(file, line[number]);
     closeFile(file);
 
-    openWrite(file, kReaderName);
+    openWrite(file, kReaderFileName);
     writeLine(file, answers.newsreader);
     closeFile(file);
 }

@@ -4,9 +4,7 @@
 #pragma once
 
 #include "boundedtext.h"
-
-inline constexpr char kYourInfoName[] = "YOURINFO.$$$";
-inline constexpr char kReaderName[] = "READER.$$$";
+#include "exchange.h"
 
 // The six answers of the questionnaire; every field starts empty. Typed
 // fields hold at most 80 characters exactly as typed.
@@ -19,10 +17,9 @@ struct SetupAnswers {
     BoundedText<4> lineSettings;  // "8N1" or "7E1": data bits, parity, stop bits
 };
 
-// Writes YOURINFO.$$$ as five lines (userId, mailAddress, phoneNumber,
-// lineSettings, installPath), then READER.$$$ as the one line newsreader, each
-// line ending in CR LF; nothing is quoted, escaped or padded. Each file
-// replaces the old one whole, and only once it is complete. On return both
-// are complete and closed; a failure ends the program with its run-time error
-// and leaves each file either complete or as it was.
+// Writes YOURINFO.$$$ as five lines in the order of YourInfoLine (userId,
+// mailAddress, phoneNumber, lineSettings, installPath), then READER.$$$ as the one line newsreader,
+// each line ending in CR LF; nothing is quoted, escaped or padded. Each file replaces the old one
+// whole, and only once it is complete. On return both are complete and closed; a failure ends the
+// program with its run-time error and leaves each file either complete or as it was.
 void writeSetupFiles(const SetupAnswers& answers);

@@ -11,12 +11,11 @@
 
 #include "boundedtext.h"
 #include "directory/search.h"
+#include "exchange.h"
 
-// ---- Fixed file names: read exactly, then ignoring case; the menu writes none ----
+// ---- The data files: read exactly, then ignoring case; the menu writes none ----
 
 inline constexpr const char* kDirectoryFileName = "sample.txt";
-inline constexpr const char* kRoomFileName = "CURROOM.$$$";
-inline constexpr const char* kReaderFileName = "READER.$$$";
 inline constexpr std::string_view kListingNames[] = {"PART1", "PART2", "GEN1", "GEN2"};
 
 // ---- Lines and columns ----
@@ -77,10 +76,6 @@ inline bool isServiceLine(std::string_view line) {
 // starts one column further right.
 inline std::string_view serviceLabel(std::string_view line) { return columns(line, 25, 84); }
 inline std::string_view continuationOffer(std::string_view line) { return columns(line, 26, 85); }
-
-// A command (an entry's label, or one typed) that contains "ftp " (the word
-// and a blank) is handed off with a second line: the entry's offer.
-inline bool isFtpCommand(std::string_view command) { return containsText(command, "ftp "); }
 
 // ---- The hierarchy listings ----
 

@@ -14,13 +14,6 @@ LineFile commandFile;
     endProgram(0);
 }
 
-struct CommandLetter {
-    char key;
-    std::string_view command;
-};
-constexpr CommandLetter kCommandLetters[] = {
-    {'t', "MAIN MENU"}, {'f', "LOCAL"}, {'m', "mail"}, {'q', "logout"}};
-
 }  // namespace
 
 void writeCommandFile() {

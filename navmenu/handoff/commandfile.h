@@ -2,14 +2,7 @@
 // the menu ends, and the manual command prompt.
 #pragma once
 
-#include <string_view>
-
-inline constexpr const char* kCommandFileName = "TEMPFILE.$$$";
-
-// The second line of a typed ftp command: "cd .", 45 blanks, "N:anonymous".
-inline constexpr std::string_view kFtpDefaultLine =
-    "cd .                                             N:anonymous";
-static_assert(kFtpDefaultLine.size() == 60);
+#include "exchange.h"
 
 // Writes `menu.command` as the file's first line; when it contains "ftp ",
 // the offer of entry `menu.deptSel` follows as the second line. The file is

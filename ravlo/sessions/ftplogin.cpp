@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "boundedtext.h"
+#include "exchange.h"
 
 namespace {
 
@@ -63,9 +64,9 @@ int answerWith(const char* answer, char* reply, int capacity) {
 
 FtpAnswers ftpAnswersFor(std::string_view offer, std::string_view mail) {
     FtpAnswers answers;
-    std::string_view cd = trimmed(copyText(offer, 1, 49));
+    std::string_view cd = trimmed(copyText(offer, 1, kFtpLoginColumn - 1));
     if (cd.starts_with("cd ")) copyAnswer(cd, answers.cd);
-    std::string_view login = copyText(offer, 50, kAnswerMax);
+    std::string_view login = copyText(offer, kFtpLoginColumn, kAnswerMax);
     if (login.starts_with("N:")) login.remove_prefix(2);
     login = trimmed(login);
     copyAnswer(login.empty() ? std::string_view("anonymous") : login, answers.login);

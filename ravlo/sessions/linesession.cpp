@@ -16,6 +16,7 @@
 
 #include "children.h"
 #include "console.h"
+#include "exchange.h"
 #include "line/dialer.h"
 #include "line/passthrough.h"
 #include "linefile.h"
@@ -26,7 +27,6 @@
 
 namespace {
 
-constexpr const char* kInfoFile = "YOURINFO.$$$";
 // How long the host may take to hang up after "logout" before we do.
 constexpr int kLogoutWaitMs = 3000;
 
@@ -43,15 +43,17 @@ struct LineInfo {
 LineInfo readInfo(const char* dir) {
     LineInfo info;
     char path[kPathMax + 16];
-    std::snprintf(path, sizeof path, "%s/%s", dir, kInfoFile);
+    std::snprintf(path, sizeof path, "%s/%s", dir, kYourInfoFileName);
     struct stat status;
     if (stat(path, &status) != 0 || !S_ISREG(status.st_mode)) return info;
     static LineFile file;
     openRead(file, path);
-    readLine(file, info.userId);
-    readLine(file, info.mail);
-    readLine(file, info.phone);
-    readLine(file, info.settings);
+    BoundedText<80>* byLine[kYourInfoLines + 1] = {};
+    byLine[kInfoUserId] = &info.userId;
+    byLine[kInfoMail] = &info.mail;
+    byLine[kInfoPhone] = &info.phone;
+    byLine[kInfoLineSettings] = &info.settings;
+    for (int line = kInfoUserId; line <= kInfoLineSettings; ++line) readLine(file, *byLine[line]);
     closeFile(file);
     info.found = true;
     return info;

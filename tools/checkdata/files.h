@@ -26,7 +26,7 @@ enum FileId {
 inline constexpr const char* kFileNames[kFileCount] = {
     kDirectoryFileName,      kRoomFileName,           kListingNames[0].data(),
     kListingNames[1].data(), kListingNames[2].data(), kListingNames[3].data(),
-    kReaderFileName,         "YOURINFO.$$$"};
+    kReaderFileName,         kYourInfoFileName};
 
 struct Line {
     std::string text;    // the first 200 characters: what every match and field sees
