@@ -35,10 +35,8 @@ struct CommandLetter {
     char key;
     std::string_view command;
 };
-inline constexpr CommandLetter kCommandLetters[] = {{'t', kMainMenuCommand},
-                                                    {'f', kFileBoxCommand},
-                                                    {'m', kMailCommand},
-                                                    {'q', kLogoutCommand}};
+inline constexpr CommandLetter kCommandLetters[] = {
+    {'t', kMainMenuCommand}, {'f', kFileBoxCommand}, {'m', kMailCommand}, {'q', kLogoutCommand}};
 
 // A command (an entry's label, or one typed) that contains "ftp " (the word
 // and a blank) is an ftp command: it is handed off with a second line, the

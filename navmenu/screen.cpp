@@ -9,8 +9,6 @@ constexpr unsigned char kCornerTopLeft = 201, kCornerTopRight = 187, kCornerBott
                         kCornerBottomRight = 188, kHorizontal = 205, kVertical = 186,
                         kTeeDown = 203, kTeeUp = 202, kArrowUp = 24, kArrowDown = 25,
                         kArrowLeft = 27;
-constexpr int kRightBorder = 79;  // column 80 is never written
-constexpr int kDivider = 50;
 
 struct LegendLine {
     std::string_view key;  // empty: the row's key is drawn as arrow glyphs
@@ -29,8 +27,8 @@ constexpr LegendLine kLegend[] = {
     {"[Q]", "-Logout"},
 };
 constexpr int kLegendTop = 15;
-constexpr int kLegendKeyColumn = 51;
-constexpr int kLegendTextColumn = 60;
+constexpr int kLegendKeyColumn = kDividerColumn + 1;
+constexpr int kLegendTextColumn = kBoxTitleColumn;
 
 void whiteOnBlack() {
     setTextColor(kWhite);
@@ -48,10 +46,10 @@ void drawFrame(int top, int bottom) {
     moveTo(1, top);
     writeChar(kCornerTopLeft);
     for (int column = 2; column < kRightBorder; ++column)
-        writeChar(column == kDivider ? kTeeDown : kHorizontal);
+        writeChar(column == kDividerColumn ? kTeeDown : kHorizontal);
     writeChar(kCornerTopRight);
     for (int row = top + 1; row < bottom; ++row) {
-        for (int column : {1, kDivider, kRightBorder}) {
+        for (int column : {1, kDividerColumn, kRightBorder}) {
             moveTo(column, row);
             writeChar(kVertical);
         }
@@ -59,7 +57,7 @@ void drawFrame(int top, int bottom) {
     moveTo(1, bottom);
     writeChar(kCornerBottomLeft);
     for (int column = 2; column < kRightBorder; ++column)
-        writeChar(column == kDivider ? kTeeUp : kHorizontal);
+        writeChar(column == kDividerColumn ? kTeeUp : kHorizontal);
     writeChar(kCornerBottomRight);
 }
 
@@ -75,23 +73,23 @@ void drawNewsFrame() {
     drawFrame(kNewsFrameTop, kNewsFrameBottom);
     setTextColor(kBlack);
     setBackColor(kLightGrey);
-    writeAt(21, kNewsFrameTop, " NEWSGROUPS:");
-    writeAt(60, kNewsFrameTop, "TOPIC:");
+    writeAt(kTitleColumn, kNewsFrameTop, " NEWSGROUPS:");
+    writeAt(kBoxTitleColumn, kNewsFrameTop, "TOPIC:");
     whiteOnBlack();
-    writeAt(53, 6, copyText(menu.roomName, 2, 25));
+    writeAt(kRoomNameColumn, kRoomNameRow, copyText(menu.roomName, 2, 25));
 }
 
 void drawDeptFrame() {
     drawFrame(kDeptFrameTop, kDeptFrameBottom);
     setTextColor(kBlack);
     setBackColor(kLightGrey);
-    writeAt(60, kDeptFrameTop, "HELP:");
+    writeAt(kBoxTitleColumn, kDeptFrameTop, "HELP:");
     if (menu.inDepartment) {
         setTextColor(kRed);
         writeAt(1, kDeptFrameTop, "Dpt. : ");
         writeText(menu.deptName);
     } else {
-        writeAt(21, kDeptFrameTop, " DEPARTMENTS:");
+        writeAt(kTitleColumn, kDeptFrameTop, " DEPARTMENTS:");
     }
     setTextColor(kWhite);
     setBackColor(kRed);
@@ -126,14 +124,14 @@ void showTopicDescription(int n) {
         color = kGreen;
     setTextColor(color);
     setBackColor(kRed);
-    writeAt(15, kDescriptionRow, menu.description);
+    writeAt(kBarTextColumn, kDescriptionRow, menu.description);
     whiteOnBlack();
 }
 
 void showOfferOnBar(std::string_view text) {
     setBackColor(kRed);
-    moveTo(15, kDescriptionRow);
-    for (int column = 15; column <= kRightBorder; ++column) writeChar(' ');
-    writeAt(15, kDescriptionRow, text);
+    moveTo(kBarTextColumn, kDescriptionRow);
+    for (int column = kBarTextColumn; column <= kRightBorder; ++column) writeChar(' ');
+    writeAt(kBarTextColumn, kDescriptionRow, text);
     whiteOnBlack();
 }

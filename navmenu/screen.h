@@ -12,6 +12,19 @@ inline constexpr int kDescriptionRow = 13;
 inline constexpr int kDeptFrameTop = 14;
 inline constexpr int kDeptFrameBottom = 25;
 
+// Screen columns of the fixed layout.
+inline constexpr int kPaneLeft = 2;         // a pane's list box, inside the frame
+inline constexpr int kMarkerColumn = 3;     // the cursor "--->" of either pane
+inline constexpr int kItemColumn = 8;       // a topic's or an entry's text
+inline constexpr int kBarTextColumn = 15;   // the description bar's text
+inline constexpr int kTitleColumn = 21;     // " NEWSGROUPS:" and " DEPARTMENTS:"
+inline constexpr int kPaneRight = 49;       // the list box's last column
+inline constexpr int kDividerColumn = 50;   // between the list box and the right box
+inline constexpr int kRoomNameColumn = 53;  // the room's name in the TOPIC box
+inline constexpr int kRoomNameRow = 6;
+inline constexpr int kBoxTitleColumn = 60;  // "TOPIC:" and "HELP:"
+inline constexpr int kRightBorder = 79;     // column 80 is never written
+
 // Each pane shows its list ten rows a page.
 inline constexpr int kPageRows = 10;
 

@@ -1,9 +1,10 @@
 // What navmenu hands off is what ravlo reads back: the menu's writers and the
 // launcher's readers meet only through TEMPFILE.$$$, so each path is taken
 // through both.
+#include "exchange.h"
+
 #include <string>
 
-#include "exchange.h"
 #include "handoff/commandfile.h"
 #include "loop.h"
 #include "sessions/ftplogin.h"
@@ -33,8 +34,8 @@ TEST_F(ExchangeTest, WhatTheMenuHandsOffTheLauncherReadsBack) {
         {"an entry's command", "finger jdoe@example.org", "", 0, "finger jdoe@example.org", false},
         {"an ftp entry", "ftp ftp.example.org", "", 0, "ftp ftp.example.org", true,
          "cd /pub/charts", "guest"},
-        {"a typed ftp command", "", "ftp ftp.example.org\r", 0, "ftp ftp.example.org", true,
-         "cd .", "anonymous"},
+        {"a typed ftp command", "", "ftp ftp.example.org\r", 0, "ftp ftp.example.org", true, "cd .",
+         "anonymous"},
         {"a typed command of 60 characters", "", sixty + "\r", 0, sixty, false},
         {"t", "", "", 't', std::string(kMainMenuCommand), false},
         {"f", "", "", 'f', std::string(kFileBoxCommand), false},

@@ -20,7 +20,7 @@ constexpr int kFirstRow = 14;  // deptRow of the first page line
 constexpr int kLastRow = 23;
 
 void updateSelection() {
-    menu.deptSel = static_cast<std::int16_t>(menu.deptTop + menu.deptRow - 13);
+    menu.deptSel = static_cast<std::int16_t>(menu.deptTop + menu.deptRow - (kFirstRow - 1));
 }
 
 // An empty list, or a cursor left below a list that shrank on disk, has no
@@ -34,19 +34,19 @@ void showSelectedOffer() {
 void writeMarker(std::string_view marker) {
     setTextColor(kWhite);
     setBackColor(kBlack);
-    moveTo(3, menu.deptRow + 1);
+    moveTo(kMarkerColumn, menu.deptRow + 1);
     writeText(marker);
 }
 
 void drawDepartmentPane() {
-    clearArea(2, 15, 49, 24);
+    clearArea(kPaneLeft, kDeptFrameTop + 1, kPaneRight, kDeptFrameBottom - 1);
     drawDeptFrame();
     updateSelection();
     if (menu.deptFocus) writeMarker("--->");
     showSelectedOffer();
     for (int k = 1; k <= kPageRows && menu.deptTop + k <= menu.entryCount; ++k) {
         const Entry& entry = menu.entries[menu.deptTop + k];
-        moveTo(8, kFirstRow + k);
+        moveTo(kItemColumn, kFirstRow + k);
         setTextColor(labelColor(entry.label));
         writeText(entry.label);
     }

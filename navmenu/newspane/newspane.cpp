@@ -13,12 +13,12 @@ namespace {
 int topicUnderCursor() { return menu.newsTop + menu.newsRow; }
 
 void writeMarker(std::string_view marker) {
-    moveTo(3, menu.newsRow + 1);
+    moveTo(kMarkerColumn, menu.newsRow + 1);
     writeText(marker);
 }
 
 void drawNewsPane() {
-    clearArea(2, 2, 49, 11);
+    clearArea(kPaneLeft, kNewsFrameTop + 1, kPaneRight, kNewsFrameBottom - 1);
     drawNewsFrame();
     writeMarker("--->");
     showTopicDescription(topicUnderCursor());
@@ -27,7 +27,7 @@ void drawNewsPane() {
         int length = visiblePart(topicLine(menu.newsTop + i), visible);
         char last = length > 0 ? visible[length - 1] : ' ';
         setTextColor(last == '/' ? kGreen : last == '*' ? kYellow : kWhite);
-        moveTo(8, i + 1);
+        moveTo(kItemColumn, i + 1);
         writeText({visible, static_cast<size_t>(length)});
         setTextColor(kWhite);
     }
