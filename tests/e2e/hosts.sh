@@ -63,17 +63,29 @@ host_free_port() {
 
 host_listening() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 
-host_recorder() {
-    local script
+host_recorder() {  # file [directory first on the commands' PATH]
+    local script path=""
     script="$E2E_WORK/recorder-$(basename "$1").sh"
+    [[ -z "${2:-}" ]] || path="PATH=$(printf '%q' "$2"):\$PATH "
     {
         echo '#!/bin/sh'
         echo '[ "$1" = -c ] && shift'
         echo "printf '%s\\0' \"\$1\" >>$(printf '%q' "$1")"
-        echo 'exec /bin/sh -c "$1"'
+        echo "${path}exec /bin/sh -c \"\$1\""
     } >"$script"
     chmod +x "$script"
     echo "$script"
+}
+
+# A directory of stand-ins for clients the ssh host lacks: those of the
+# example's entries that would reach beyond this machine, whatever this
+# machine has installed.
+host_absent_clients() {
+    local absent="$E2E_WORK/absent"
+    mkdir -p "$absent" && [[ -d "$absent" ]] || fail "no $absent"
+    printf '#!/bin/sh\necho "sh: 1: ${0##*/}: not found" >&2\nexit 127\n' >"$absent/gopher"
+    chmod +x "$absent/gopher"
+    echo "$absent"
 }
 
 host_start_sshd() {
@@ -89,7 +101,7 @@ host_start_sshd() {
     ssh-keygen -q -t ed25519 -N '' -f "$dir/user_key" || fail "no user key"
     cp "$dir/user_key.pub" "$dir/authorized_keys"
     SSH_PORT=$(host_free_port)
-    recorder=$(host_recorder "$E2E_WORK/ssh.received")
+    recorder=$(host_recorder "$E2E_WORK/ssh.received" "$(host_absent_clients)")
     printf '%s\n' \
         "Port $SSH_PORT" \
         "ListenAddress 127.0.0.1" \
