@@ -7,13 +7,34 @@
 #include "handoff/commandfile.h"
 #include "linefile.h"
 #include "newspane/newspane.h"
+#include "plain/browser.h"
 #include "screen.h"
+
+namespace {
+
+// The same loads in the same order as the full screen, then the plain form.
+[[noreturn]] void runPlainLines() {
+    loadReader();
+    menu.deptFocus = false;
+    menu.deptRow = 14;
+    menu.deptTop = 0;
+    loadRoom();
+    menu.inSubHierarchy = false;
+    menu.newsTop = 0;
+    menu.newsRow = 1;
+    loadUseList();
+    runPlainMenu();
+}
+
+}  // namespace
 
 void runMenu() {
     // What a run killed while handing off (or setup, while writing the
     // reader's name) left behind.
     removeStaleTemporaries({kCommandFileName, kReaderFileName});
+    if (chosenConsoleFace() == ConsoleFace::kScreen) chooseConsoleFace(ConsoleFace::kScreenOrLines);
     startConsole(StartColours::kLightGreyOnBlack);
+    if (showingLines()) runPlainLines();
     showCursor(false);  // the marker is the menu's cursor
     setWindow(1, 1, 80, 25);
     clearWindow();

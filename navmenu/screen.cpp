@@ -103,13 +103,15 @@ void drawDeptFrame() {
     for (int i = 0; i < 10; ++i) writeAt(kLegendTextColumn, kLegendTop + i, kLegend[i].text);
 }
 
-void showTopicDescription(int n) {
-    std::string_view line = topicLine(n);
+std::string_view topicDescription(std::string_view line) {
     size_t blank = line.find(' ');
     size_t from =
         blank == std::string_view::npos ? line.size() : line.find_first_not_of(' ', blank);
-    menu.description.assign(from == std::string_view::npos ? std::string_view{}
-                                                           : line.substr(from));
+    return from == std::string_view::npos ? std::string_view{} : line.substr(from);
+}
+
+void showTopicDescription(int n) {
+    menu.description.assign(topicDescription(topicLine(n)));
 
     setBackColor(kRed);
     moveTo(1, kDescriptionRow);

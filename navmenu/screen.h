@@ -44,6 +44,10 @@ void drawNewsFrame();
 // " DEPARTMENTS:".
 void drawDeptFrame();
 
+// The description part of a topic line: after its first blank and the
+// blanks that follow (empty without a blank).
+std::string_view topicDescription(std::string_view line);
+
 // Takes the description from topic line n (after its first blank and the
 // blanks that follow, at most 60 characters) into `menu.description` and
 // draws the whole bar: white, green with "DIRECTORY", yellow with

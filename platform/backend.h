@@ -23,9 +23,9 @@ struct ConsoleBackend {
 };
 
 // Standard input is a terminal: our own presenter on the normal screen.
-// Ends the program at once, touching nothing, where the terminal cannot
-// place the cursor.
-const ConsoleBackend* startTerminalBackend(StartColours colours);
+// Where the terminal cannot place the cursor it touches nothing and gives
+// nullptr with `linesAllowed`, else ends the program at once.
+const ConsoleBackend* startTerminalBackend(StartColours colours, bool linesAllowed);
 // Standard input is not a terminal: keys decoded from its bytes, no output.
 const ConsoleBackend* startPipedBackend();
 

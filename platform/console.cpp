@@ -3,7 +3,11 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "backend.h"
+#include "cp437.h"
+#include "keywait.h"
 #include "linefile.h"
 
 Screen screen;
@@ -13,6 +17,44 @@ namespace {
 
 const ConsoleBackend* backend = nullptr;
 bool stopped = false;
+ConsoleFace face = ConsoleFace::kScreen;
+bool lines = false;  // the console shows plain lines
+
+// Plain lines on their way to standard output, sent before each key wait.
+char linesOut[1024];
+int linesLength = 0;
+bool linesUtf8 = false;
+
+void flushLines() {
+    const char* next = linesOut;
+    while (linesLength > 0) {
+        ssize_t written = write(STDOUT_FILENO, next, static_cast<size_t>(linesLength));
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) break;
+        next += written;
+        linesLength -= static_cast<int>(written);
+    }
+    linesLength = 0;
+}
+
+void emitByte(char byte) {
+    if (linesLength == static_cast<int>(sizeof linesOut)) flushLines();
+    linesOut[linesLength++] = byte;
+}
+
+// Never a control code: a code outside printable ASCII goes out as its glyph.
+void emitCode(unsigned char code) {
+    if (code >= 0x20 && code < 0x7F) return emitByte(static_cast<char>(code));
+    if (!linesUtf8) return emitByte(cp437Ascii(code));
+    char32_t c = cp437Glyph(code);
+    if (c < 0x800) {
+        emitByte(static_cast<char>(0xC0 | (c >> 6)));
+    } else {
+        emitByte(static_cast<char>(0xE0 | (c >> 12)));
+        emitByte(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    }
+    emitByte(static_cast<char>(0x80 | (c & 0x3F)));
+}
 
 // The scripted backend: keys from a list, nothing shown.
 const unsigned char* scriptKeys = nullptr;
@@ -47,6 +89,7 @@ void scrollWindowUp() {
 void stopWith(bool abnormal, const char* message) {
     if (backend == nullptr || stopped) return;
     stopped = true;
+    flushLines();
     backend->present();
     backend->stop(abnormal, message);
     if (backend == &scriptedBackend) backend = nullptr;  // a test may start another
@@ -57,6 +100,10 @@ void stopWith(bool abnormal, const char* message) {
 // whole and "^C" stands on a line below it.
 [[noreturn]] void breakProgram() {
     breakPending = 0;
+    if (lines) {
+        emitByte('\n');  // the terminal has echoed the ^C itself, if it echoes at all
+        endProgram(kStatusBreak);
+    }
     if (!screen.cursorShown) stopWith(true, "^C");
     writeChar('^');
     writeChar('C');
@@ -68,7 +115,22 @@ void checkBreak() {
     if (breakPending) breakProgram();
 }
 
+void modelNewLine() {
+    screen.column = screen.left;
+    if (screen.row < screen.bottom) {
+        ++screen.row;
+    } else {
+        scrollWindowUp();
+    }
+}
+
 }  // namespace
+
+void chooseConsoleFace(ConsoleFace chosen) { face = chosen; }
+
+ConsoleFace chosenConsoleFace() { return face; }
+
+bool showingLines() { return lines && backend != nullptr; }
 
 void startConsole(StartColours colours) {
     if (backend != nullptr && !stopped) return;
@@ -80,11 +142,26 @@ void startConsole(StartColours colours) {
         return;
     }
     stopped = false;
-    backend = isatty(STDIN_FILENO) ? startTerminalBackend(colours) : startPipedBackend();
+    lines = false;
+    if (!isatty(STDIN_FILENO)) {
+        backend = startPipedBackend();
+        return;
+    }
+    if (face != ConsoleFace::kLines)
+        backend = startTerminalBackend(colours, face == ConsoleFace::kScreenOrLines);
+    if (face == ConsoleFace::kLines || backend == nullptr) {
+        // Keys as the terminal's own line mode hands them over; nothing drawn.
+        backend = startPipedBackend();
+        lines = true;
+        linesUtf8 = localeIsUtf8();
+    }
 }
 
 void startScriptedConsole(const unsigned char* keys, int count) {
     resetModel();
+    lines = face == ConsoleFace::kLines;
+    linesUtf8 = false;
+    linesLength = 0;
     scriptKeys = keys;
     scriptCount = count;
     scriptNext = 0;
@@ -108,6 +185,9 @@ void setWindow(int left, int top, int right, int bottom) {
 }
 
 void clearWindow() {
+    if (screen.left == 1 && screen.top == 1 && screen.right == kScreenColumns &&
+        screen.bottom == kScreenRows)
+        clearFocus();
     for (int row = screen.top; row <= screen.bottom; ++row)
         for (int column = screen.left; column <= screen.right; ++column)
             screen.cells[row - 1][column - 1] = blankCell();
@@ -129,6 +209,7 @@ void setBackColor(int color) { screen.back = color & 7; }
 
 void writeChar(unsigned char code) {
     checkBreak();
+    if (lines) emitCode(code);
     Cell& cell = screen.cells[screen.row - 1][screen.column - 1];
     cell = blankCell();
     cell.code = code;
@@ -144,18 +225,23 @@ void writeText(std::string_view text) {
 }
 
 void newLine() {
-    screen.column = screen.left;
-    if (screen.row < screen.bottom) {
-        ++screen.row;
-    } else {
-        scrollWindowUp();
-    }
+    if (lines) emitByte('\n');
+    modelNewLine();
 }
 
 void showCursor(bool shown) { screen.cursorShown = shown; }
 
+void setFocus(int column, int row) {
+    if (column < 1 || row < 1 || column > kScreenColumns || row > kScreenRows) return;
+    screen.focusColumn = column;
+    screen.focusRow = row;
+}
+
+void clearFocus() { screen.focusColumn = screen.focusRow = 0; }
+
 int readKey() {
     checkBreak();
+    flushLines();
     backend->present();
     int key = backend->nextKey();
     if (key == kKeyBreak || breakPending) breakProgram();
@@ -175,8 +261,10 @@ int readConsoleLineInto(char* out, int keep) {
         if (key == kExtended) {
             readKey();  // the scan code: no extended key edits the line
         } else if (key == kKeyEnter) {
-            newLine();
+            modelNewLine();
             break;
+        } else if (lines) {
+            if (key >= 32 && length < kTypedMax) typed[length++] = static_cast<unsigned char>(key);
         } else if (key == kKeyBackspace) {
             if (length == 0) continue;
             --length;

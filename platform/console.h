@@ -59,6 +59,10 @@ struct Screen {
     int column = 1, row = 1;  // cursor, screen coordinates, always in the window
     int fore = kDefaultColor, back = kDefaultColor;  // colours in force
     bool cursorShown = true;  // the terminal shows its cursor at (column, row)
+    // Where a hidden cursor rests while the program waits for a key (the
+    // selected line, for a screen reader or braille display that follows the
+    // cursor); screen coordinates, 0: wherever the last output left it.
+    int focusColumn = 0, focusRow = 0;
 };
 
 // The one truth of what the screen shows.
@@ -70,15 +74,36 @@ enum class StartColours {
     kLightGreyOnBlack,  // the text screen's: a program that owns every cell it shows
 };
 
+// How the console faces a terminal, chosen before startConsole (once, at
+// start-up). Plain lines are text written one line after the other, with no
+// escape sequence, for a terminal that cannot place the cursor, a screen
+// reader's speech line or a slow line: the model is kept as ever but not
+// shown; writeText, writeChar and newLine also go out as lines (code page
+// 437 glyphs as UTF-8 in a UTF-8 locale, else as ASCII), clearWindow and
+// moveTo send nothing, and the terminal keeps its own modes, so that it
+// echoes and edits what is typed and hands it over line by line.
+enum class ConsoleFace {
+    kScreen,         // the full screen; no cursor addressing ends the program (kStatusNoScreen)
+    kScreenOrLines,  // the full screen, or plain lines where the terminal cannot place the cursor
+    kLines,          // plain lines on every terminal
+};
+void chooseConsoleFace(ConsoleFace face);
+ConsoleFace chosenConsoleFace();
+// True while the console shows plain lines (started on a terminal, or
+// scripted, with plain lines chosen or needed).
+bool showingLines();
+
 // Takes over the terminal when standard input is one, otherwise reads keys as
 // bytes from standard input (same decoding) and shows nothing. After
 // stopConsole it takes the terminal again with a blank model, so a program
 // can let other programs use the terminal in between. A terminal that cannot
 // place the cursor (TERM=dumb) gets one line on standard error and the
-// program ends with kStatusNoScreen, the screen untouched.
+// program ends with kStatusNoScreen, the screen untouched, unless the face
+// chosen allows plain lines.
 void startConsole(StartColours colours = StartColours::kTerminal);
 // For tests: keys come from `keys` (codes as readKey gives them); when they
 // run out, input has ended. The model stays readable after the program ends.
+// With kLines chosen, the lines go to standard output.
 void startScriptedConsole(const unsigned char* keys, int count);
 // Gives the terminal back as it was found: the final screen stays visible.
 // Safe to call twice, and from every way out. `abnormal` (a fault, a signal,
@@ -107,6 +132,12 @@ void newLine();
 // while it lasts.
 void showCursor(bool shown);
 
+// Puts the resting place of the hidden cursor at (column, row), screen
+// coordinates; clearing the whole screen takes it away (it pointed at what
+// was there), as does clearFocus. A shown cursor stays at the model's cursor.
+void setFocus(int column, int row);
+void clearFocus();
+
 // One key, no echo. An extended key gives kExtended, then its scan code on
 // the next call. Ctrl-C ends the program ("^C", status 255); end of input
 // ends it with kStatusInputEnded.
@@ -114,7 +145,9 @@ int readKey();
 
 // A line typed at the cursor, echoed; Backspace removes the last character;
 // ENTER ends it and moves the cursor to the next line. Gives the first
-// `keep` characters typed (at most `capacity`); returns the length.
+// `keep` characters typed (at most `capacity`); returns the length. On plain
+// lines the terminal has echoed the line already: nothing is written but the
+// line's end in the model.
 int readConsoleLineInto(char* out, int keep);
 
 template <int N>

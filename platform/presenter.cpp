@@ -947,6 +947,11 @@ void composeUpdate(const Screen& model, int firstRow, int rowCount) {
         int row = model.row - firstRow;
         if (row >= 0 && row < rowCount) moveTo(row, model.column - 1, false);
         setCursorVisible(true);
+    } else if (model.focusRow > 0) {
+        // Hidden, it still rests on the selected line: screen readers and
+        // braille displays follow it.
+        int row = model.focusRow - firstRow;
+        if (row >= 0 && row < rowCount) moveTo(row, model.focusColumn - 1, false);
     }
 }
 

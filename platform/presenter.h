@@ -27,7 +27,8 @@ void forgetShown(int columns, int rows);
 
 // Appends the bytes that make the terminal's rows 1.. show the model's rows
 // firstRow..firstRow + rowCount - 1 (1-based), then shows or hides the cursor
-// and, shown, puts it at the model's cursor (which must lie in those rows).
+// and, shown, puts it at the model's cursor (which must lie in those rows);
+// hidden, at the model's focus when it has one in those rows.
 void composeUpdate(const Screen& model, int firstRow, int rowCount);
 
 // Appends a screen cleared in the terminal's own colours holding `lines`,

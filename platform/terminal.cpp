@@ -243,7 +243,7 @@ void resizeTerminal() {
     redrawAll();
 }
 
-const ConsoleBackend* startTerminalBackend(StartColours colours) {
+const ConsoleBackend* startTerminalBackend(StartColours colours, bool linesAllowed) {
     bool utf8 = localeIsUtf8();
     // Standard output may be redirected; the screen then goes to the terminal itself.
     tty.fd =
@@ -252,6 +252,10 @@ const ConsoleBackend* startTerminalBackend(StartColours colours) {
     if (!loadTermInfo(tty.info, nullptr, tty.fd) && !loadTermInfo(tty.info, "vt100", tty.fd))
         return startPipedBackend();
     if (tty.info.cursorAddress == nullptr) {
+        if (linesAllowed) {
+            if (tty.fd != STDOUT_FILENO) close(tty.fd);
+            return nullptr;
+        }
         // Nothing has touched the screen yet, and nothing will.
         const char* term = std::getenv("TERM");
         std::fprintf(stderr,

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -98,6 +99,26 @@ void runFtp(const Session& session, const HandOff& handOff) {
                           ftpAnswersFor(offer, mail)));
 }
 
+// navmenu, on its plain lines when they were asked for: told by a terminal
+// type that cannot place the cursor, for its run alone (navmenu reads no
+// arguments; the commands ravlo runs keep the terminal's own type).
+ChildEnd runNavmenu(const Places& places) {
+    const char* argv[] = {places.navmenu, nullptr};
+    if (chosenConsoleFace() != ConsoleFace::kLines) return runChild(argv, nullptr);
+    static char plainTerm[] = "TERM=dumb";
+    char* found = nullptr;
+    for (char** entry = environ; *entry != nullptr; ++entry)
+        if (std::strncmp(*entry, "TERM=", 5) == 0) found = *entry;
+    putenv(plainTerm);
+    ChildEnd end = runChild(argv, nullptr);
+    if (found != nullptr) {
+        putenv(found);
+    } else {
+        unsetenv("TERM");
+    }
+    return end;
+}
+
 // The main menu; false when the user chose to log out.
 bool runMainMenu(const Places& places, int count, int& current) {
     beginOwnScreen();
@@ -152,8 +173,7 @@ void runLauncher(const Session& session, const Places& places) {
     for (;;) {
         if (count > 0) writeRoom(rooms[current]);
         unlink(kCommandFileName);  // an old one must never be taken for this run's
-        const char* argv[] = {places.navmenu, nullptr};
-        ChildEnd end = runChild(argv, nullptr);
+        ChildEnd end = runNavmenu(places);
         if (!end.exited || end.status != 0) {
             sayNavmenuEnd(end);
             continue;

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "children.h"
+#include "console.h"
 #include "line/serialline.h"
 #include "loop.h"
 #include "places.h"
@@ -18,9 +19,10 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: ravlo --local\n"
-    "       ravlo --ssh [user@]host [ssh options]\n"
-    "       ravlo port baudrate\n"
+    "usage: ravlo [--plain] --local\n"
+    "       ravlo [--plain] --ssh [user@]host [ssh options]\n"
+    "       ravlo [--plain] port baudrate\n"
+    "  --plain: the menus as numbered plain lines (screen readers, any terminal)\n"
     "  port: the modem's serial port, 1-4 (RAVLO_PORT<N> names its device, else /dev/ttyS<N-1>)\n"
     "  baudrate: 300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600 or 115200\n";
 
@@ -41,6 +43,13 @@ void letGo() {
 int main(int argc, char** argv) {
     if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0))
         usage(0);
+    // Plain lines on any terminal; without --plain, where it cannot place the cursor.
+    bool plain = argc >= 2 && std::strcmp(argv[1], "--plain") == 0;
+    if (plain) {
+        --argc;
+        ++argv;
+    }
+    chooseConsoleFace(plain ? ConsoleFace::kLines : ConsoleFace::kScreenOrLines);
     bool local = argc == 2 && std::strcmp(argv[1], "--local") == 0;
     bool ssh = argc >= 3 && std::strcmp(argv[1], "--ssh") == 0 && argv[2][0] != '-';
     LineChoice dialUp;

@@ -29,11 +29,23 @@ void readTyped(BoundedText<80>& answer) { readConsoleLine(answer, kTypedKeep); }
 
 // Waits for 1, 2 or ENTER and gives the code. Anything else, including either
 // half of an extended key, is passed over in silence.
+// On plain lines the terminal hands over whole lines: a line "1", "2" or an
+// empty one answers, any other is passed over as well; the line's end is
+// the terminal's own.
 int readChoice() {
+    if (showingLines()) {
+        for (;;) {
+            BoundedText<2> line;
+            readConsoleLine(line, 2);
+            if (line.empty()) return kKeyEnter;
+            if (line == "1" || line == "2") return line.chars[0];
+        }
+    }
     int lastKey;
     do {
         lastKey = readKey();
     } while (lastKey != '1' && lastKey != '2' && lastKey != kKeyEnter);
+    newLine();
     return lastKey;
 }
 
@@ -70,7 +82,6 @@ void runQuestionnaire() {
     writeLineText(" 2 - 7E1 ");
     writeText("---> ");
     answers.lineSettings.assign(readChoice() == '2' ? "7E1" : "8N1");
-    newLine();
 
     writeLineText("Choose a unix newsreader");
     writeLineText("(If you're not sure hit ENTER)");
@@ -78,7 +89,6 @@ void runQuestionnaire() {
     writeLineText("2 - trn");
     writeText("---> (Enter=rn) ");
     answers.newsreader.assign(readChoice() == '2' ? "trn" : "rn");
-    newLine();
     newLine();
 
     writeLineText("PLEASE ENTER THE PATHNAME THAT YOU UNZIPPED RAVLO INTO");

@@ -3,8 +3,8 @@
 #include <iterator>
 
 #include "console.h"
+#include "deptpane/moves.h"
 #include "directory/grammar.h"
-#include "directory/rooms.h"
 #include "handoff/commandfile.h"
 #include "screen.h"
 #include "state.h"
@@ -16,16 +16,8 @@ constexpr int kServiceColors[] = {kLightBlue,  kLightCyan, kLightMagenta,
                                   kLightGreen, kWhite,     kMagenta};
 static_assert(std::size(kServiceColors) == std::size(kServiceWords));
 
-constexpr int kFirstRow = 14;  // deptRow of the first page line
-constexpr int kLastRow = 23;
-
-void updateSelection() {
-    menu.deptSel = static_cast<std::int16_t>(menu.deptTop + menu.deptRow - (kFirstRow - 1));
-}
-
-// An empty list, or a cursor left below a list that shrank on disk, has no
-// entry under it: the bar stays empty and ENTER does nothing.
-bool hasSelection() { return menu.deptSel >= 1 && menu.deptSel <= menu.entryCount; }
+constexpr int kFirstRow = kFirstDeptRow;
+constexpr int kLastRow = kLastDeptRow;
 
 void showSelectedOffer() {
     showOfferOnBar(hasSelection() ? menu.entries[menu.deptSel].offer.view() : std::string_view{});
@@ -36,6 +28,7 @@ void writeMarker(std::string_view marker) {
     setBackColor(kBlack);
     moveTo(kMarkerColumn, menu.deptRow + 1);
     writeText(marker);
+    if (marker[0] != ' ') setFocus(kItemColumn, menu.deptRow + 1);  // as in the news pane
 }
 
 void drawDepartmentPane() {
@@ -66,28 +59,6 @@ void giveKeyboardBack() {
     writeMarker("    ");
 }
 
-void openDepartment() {
-    menu.savedDeptRow = menu.deptRow;
-    menu.savedDeptTop = menu.deptTop;
-    menu.deptName = menu.entries[menu.deptSel].label;
-    loadDepartment();
-    menu.deptRow = kFirstRow;
-    menu.deptTop = 0;
-}
-
-void goBack() {
-    loadRoom();
-    menu.inDepartment = false;
-    menu.deptTop = menu.savedDeptTop;
-    menu.deptRow = menu.savedDeptRow;
-}
-
-[[noreturn]] void chooseEntry() {
-    menu.deptName = menu.entries[menu.deptSel].label;
-    menu.command = menu.deptName;
-    handOff();
-}
-
 // Acts on one extended key; true when the pane must be drawn again.
 bool actOnScanCode(int scan) {
     switch (scan) {
@@ -95,19 +66,13 @@ bool actOnScanCode(int scan) {
             if (menu.deptRow < kLastRow && menu.deptSel < menu.entryCount) moveCursor(+1);
             return false;
         case kScanPageDown:
-            if (hasNextPage(menu.deptTop, menu.entryCount)) {
-                menu.deptTop = static_cast<std::int16_t>(menu.deptTop + kPageRows);
-                menu.deptRow = kFirstRow;
-            }
+            nextDeptPage();
             return true;
         case kScanPageUp:
-            if (menu.deptTop >= kPageRows) {
-                menu.deptTop = static_cast<std::int16_t>(menu.deptTop - kPageRows);
-                menu.deptRow = kFirstRow;
-            }
+            previousDeptPage();
             return true;
         case kScanLeft:
-            if (menu.inDepartment) goBack();
+            leaveDepartment();
             return true;
         default:
             return false;

@@ -4,6 +4,7 @@
 #include "deptpane/deptpane.h"
 #include "directory/topics.h"
 #include "handoff/commandfile.h"
+#include "newspane/moves.h"
 #include "newspane/selection.h"
 #include "screen.h"
 #include "state.h"
@@ -12,9 +13,12 @@ namespace {
 
 int topicUnderCursor() { return menu.newsTop + menu.newsRow; }
 
+// The marker, and the terminal's cursor resting on the topic's first
+// character, where a braille display then starts with its name.
 void writeMarker(std::string_view marker) {
     moveTo(kMarkerColumn, menu.newsRow + 1);
     writeText(marker);
+    if (marker[0] != ' ') setFocus(kItemColumn, menu.newsRow + 1);
 }
 
 void drawNewsPane() {
@@ -47,21 +51,6 @@ void switchToDepartments() {
     menu.deptFocus = false;
 }
 
-void goBackALevel() {
-    if (menu.inSubHierarchy && menu.inGroupListing) {
-        loadSubHierarchy();
-        menu.newsTop = menu.savedNewsTop;
-        menu.newsRow = menu.savedNewsRow;
-        menu.inGroupListing = false;
-        return;
-    }
-    loadUseList();
-    menu.inGroupListing = false;
-    menu.inSubHierarchy = false;
-    menu.newsTop = 0;
-    menu.newsRow = 1;
-}
-
 // Acts on one extended key; true when the pane must be drawn again.
 bool actOnScanCode(int scan) {
     switch (scan) {
@@ -76,16 +65,10 @@ bool actOnScanCode(int scan) {
             switchToDepartments();
             return true;
         case kScanPageDown:
-            if (hasNextPage(menu.newsTop, menu.topicCount - 1)) {  // the end line is no topic
-                menu.newsTop = static_cast<std::int16_t>(menu.newsTop + kPageRows);
-                menu.newsRow = 1;
-            }
+            nextNewsPage();
             return true;
         case kScanPageUp:
-            if (menu.newsTop >= kPageRows) {
-                menu.newsTop = static_cast<std::int16_t>(menu.newsTop - kPageRows);
-                menu.newsRow = 1;
-            }
+            previousNewsPage();
             return true;
         case kScanLeft:
             goBackALevel();

@@ -57,17 +57,26 @@ void readFolder(const char* dir) {
     });
 }
 
+// Name, size and date in 69 columns.
+void describeFile(const ReceivedFile& file, char (&line)[80]) {
+    char date[20];
+    std::tm local = {};
+    localtime_r(&file.changed, &local);
+    std::strftime(date, sizeof date, "%Y-%m-%d %H:%M", &local);
+    std::snprintf(line, sizeof line, "%-38.38s %12lld  %s", file.name, file.size, date);
+}
+
+constexpr const char* kNoFiles = "No files received yet.";
+
 void drawPage(int top) {
     drawLookFrame(1, 25, " FILE BOX:");
-    if (fileCount == 0) writeLookText(8, kFirstRow, "No files received yet.", kLightGrey);
+    if (fileCount == 0) {
+        writeLookText(8, kFirstRow, kNoFiles, kLightGrey);
+        setFocus(kLookTextColumn, kFirstRow);
+    }
     for (int row = 0; row < kPageRows && top + row < fileCount; ++row) {
-        const ReceivedFile& file = files[top + row];
         char line[80];
-        char date[20];
-        std::tm local = {};
-        localtime_r(&file.changed, &local);
-        std::strftime(date, sizeof date, "%Y-%m-%d %H:%M", &local);
-        std::snprintf(line, sizeof line, "%-38.38s %12lld  %s", file.name, file.size, date);
+        describeFile(files[top + row], line);
         writeLookText(8, kFirstRow + row, line);
     }
     char keys[80];
@@ -112,9 +121,71 @@ bool openInPager(const char* path) {
     return !(end.exited && end.status == 127);
 }
 
+void sayPlainPage(int top) {
+    char line[128];  // sayPlainLine cuts it to the width
+    std::snprintf(line, sizeof line, "FILE BOX, page %d of %d:", top / kPageRows + 1,
+                  fileCount > 0 ? (fileCount + kPageRows - 1) / kPageRows : 1);
+    sayPlainLine(line);
+    if (fileCount == 0) sayPlainLine(kNoFiles);
+    for (int n = top; n < top + kPageRows && n < fileCount; ++n) {
+        char file[80];
+        describeFile(files[n], file);
+        std::snprintf(line, sizeof line, "%2d. %s", n + 1, file);
+        sayPlainLine(line);
+    }
+    if (unlisted > 0) sayPlainLine("(more files than shown)");
+}
+
+// The plain lines: a number reads that file, d and a number deletes it
+// after a question, + and - page, < or an empty line back.
+void runPlainFileBox(const char* downloads) {
+    readFolder(downloads);
+    int top = 0;
+    sayPlainPage(top);
+    for (;;) {
+        writeText("Choose (a number reads, d and a number deletes, + - <): ");
+        BoundedText<80> typed = readPlainLine();
+        if (typed.empty() || typed == "<") return;
+        std::string_view text = typed;
+        bool deleting = text.starts_with("d");
+        if (deleting) text.remove_prefix(1);
+        while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+        int n = plainNumber(text);
+        char path[kPathMax];
+        if (n >= 1 && n <= fileCount && pathOf(path, downloads, files[n - 1].name)) {
+            if (!deleting) {
+                if (!openInPager(path))
+                    sayPlainLine("No pager: set PAGER, or install less or more.");
+            } else {
+                char question[120];
+                std::snprintf(question, sizeof question, "Delete %.60s? (y/n) ", files[n - 1].name);
+                writeText(question);
+                BoundedText<80> answer = readPlainLine();
+                if ((answer == "y" || answer == "Y") && unlink(path) != 0) {
+                    char failure[160];
+                    std::snprintf(failure, sizeof failure, "Not deleted: %s.",
+                                  std::strerror(errno));
+                    sayPlainLine(failure);
+                }
+            }
+            readFolder(downloads);
+            top = 0;
+        } else if (typed == "+" && top + kPageRows < fileCount) {
+            top += kPageRows;
+        } else if (typed == "-" && top >= kPageRows) {
+            top -= kPageRows;
+        } else {
+            sayPlainLine("Type a file's number, d and its number, or < to go back.");
+            continue;
+        }
+        sayPlainPage(top);
+    }
+}
+
 }  // namespace
 
 void runFileBox(const char* downloads) {
+    if (showingLines()) return runPlainFileBox(downloads);
     showCursor(false);
     readFolder(downloads);
     int cursor = 0, top = 0;
@@ -146,6 +217,7 @@ void runFileBox(const char* downloads) {
             char question[120];
             std::snprintf(question, sizeof question, "Delete %.60s? (y/n)", files[cursor].name);
             sayOnRow(question);
+            setFocus(3, kMessageRow);  // the question is what is to be read now
             int answer = readKey();
             if (answer == kExtended) readKey();
             if (answer == 'y' || answer == 'Y') {

@@ -48,4 +48,30 @@ void writeLookText(int column, int row, std::string_view text, int fore) {
     whiteOnBlack();
 }
 
-void drawLookMarker(int row, bool shown) { writeLookText(3, row, shown ? "--->" : "    "); }
+void drawLookMarker(int row, bool shown) {
+    writeLookText(3, row, shown ? "--->" : "    ");
+    if (shown) setFocus(kLookTextColumn, row);
+}
+
+void sayPlainLine(std::string_view text) {
+    writeText(text.substr(0, kPlainWidth));
+    newLine();
+}
+
+BoundedText<80> readPlainLine() {
+    BoundedText<80> typed;
+    readConsoleLine(typed, 80);
+    std::string_view text = typed;
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return BoundedText<80>(text);
+}
+
+int plainNumber(std::string_view typed) {
+    if (typed.empty() || typed.size() > 6 ||
+        typed.find_first_not_of("0123456789") != std::string_view::npos)
+        return 0;
+    int n = 0;
+    for (char digit : typed) n = n * 10 + (digit - '0');
+    return n;
+}
