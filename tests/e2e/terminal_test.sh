@@ -69,10 +69,12 @@ e2e_expect_status setup24 0
 e2e_wait_screen setup24 "<baudrate> = 300"
 
 # --- a terminal that cannot place the cursor: one line, status 253, nothing drawn ---
+# (for a program of the full screen alone; the menu and setup show plain lines
+# there instead: access_test.sh)
 
-e2e_write_example "$E2E_WORK/dumb.d"
+mkdir -p "$E2E_WORK/dumb.d"
 E2E_TERM=dumb e2e_run_recorded dumb "$E2E_WORK/dumb.d" \
-    sh -c 'exec "$0" 2>"$1"' "$navmenu" "$E2E_WORK/dumb.err"
+    sh -c 'exec "$0" 2>"$1"' "$demo" "$E2E_WORK/dumb.err"
 e2e_expect_status dumb 253
 e2e_expect_tty_restored dumb
 [[ "$(wc -l <"$E2E_WORK/dumb.err")" == 1 && "$(cat "$E2E_WORK/dumb.err")" == *"TERM=dumb"* ]] ||
