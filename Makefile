@@ -54,7 +54,7 @@ bench:
 	cmake --build build/bench -j $(JOBS)
 	@echo "machine: $$(nproc) cores, load $$(cut -d' ' -f1-3 /proc/loadavg)"
 	@status=0; echo; bench/wire_news.sh build/bench || status=1; \
-	  for b in startup loaders memory launcher line; do echo; \
+	  for b in startup loaders memory launcher line plain; do echo; \
 	  build/bench/$${b}_bench || status=1; done; \
 	  echo; bench/launcher_ssh.sh build/bench || status=1; exit $$status
 
