@@ -95,7 +95,8 @@ int main(int argc, char** argv) {
         {"the manual command (l, ls)", " Town Square", {"l", "ls\r"}, {"l", "ls"}},
     };
     std::printf("Bytes per choice, navmenu from start to hand-off, demo data, 80x25 pty\n");
-    std::printf("full screen: TERM=xterm-256color; plain: TERM=dumb (the typed lines' echo included)\n\n");
+    std::printf(
+        "full screen: TERM=xterm-256color; plain: TERM=dumb (the typed lines' echo included)\n\n");
     std::printf("%-48s %7s %7s %7s  %9s %9s  %9s %9s\n", "choice", "screen", "plain", "ratio",
                 "300 scr", "300 pln", "2400 scr", "2400 pln");
     bool trustworthy = true;

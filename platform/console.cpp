@@ -24,6 +24,7 @@ bool lines = false;  // the console shows plain lines
 char linesOut[1024];
 int linesLength = 0;
 bool linesUtf8 = false;
+bool linesAtStart = true;  // the terminal's cursor is at the start of a line
 
 void flushLines() {
     const char* next = linesOut;
@@ -40,6 +41,7 @@ void flushLines() {
 void emitByte(char byte) {
     if (linesLength == static_cast<int>(sizeof linesOut)) flushLines();
     linesOut[linesLength++] = byte;
+    linesAtStart = byte == '\n';
 }
 
 // Never a control code: a code outside printable ASCII goes out as its glyph.
@@ -89,6 +91,7 @@ void scrollWindowUp() {
 void stopWith(bool abnormal, const char* message) {
     if (backend == nullptr || stopped) return;
     stopped = true;
+    if (lines && !linesAtStart) emitByte('\n');  // the shell's prompt on a line of its own
     flushLines();
     backend->present();
     backend->stop(abnormal, message);
@@ -138,6 +141,7 @@ void startConsole(StartColours colours) {
     breakPending = 0;
     if (backend != nullptr) {
         stopped = false;
+        linesAtStart = true;  // what ran in between ended its lines
         backend->retake();
         return;
     }
@@ -154,6 +158,7 @@ void startConsole(StartColours colours) {
         backend = startPipedBackend();
         lines = true;
         linesUtf8 = localeIsUtf8();
+        linesAtStart = true;
     }
 }
 
@@ -162,6 +167,7 @@ void startScriptedConsole(const unsigned char* keys, int count) {
     lines = face == ConsoleFace::kLines;
     linesUtf8 = false;
     linesLength = 0;
+    linesAtStart = true;
     scriptKeys = keys;
     scriptCount = count;
     scriptNext = 0;
@@ -262,6 +268,7 @@ int readConsoleLineInto(char* out, int keep) {
             readKey();  // the scan code: no extended key edits the line
         } else if (key == kKeyEnter) {
             modelNewLine();
+            linesAtStart = true;  // on plain lines the terminal echoed the line's end
             break;
         } else if (lines) {
             if (key >= 32 && length < kTypedMax) typed[length++] = static_cast<unsigned char>(key);

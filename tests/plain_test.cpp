@@ -51,20 +51,20 @@ TEST_F(PlainTest, EachChoiceHandsOffWhatTheFullScreenHandsOff) {
         std::string keys;   // the full screen's
         std::string lines;  // the plain form's
     } cases[] = {
-        {kDown + kDown + kEnter, "3\r"},                                // a group of the use list
-        {kEnter + kDown + kEnter, "1\r2\r"},                            // from comp*'s listing
-        {kDown + kEnter + kEnter, "2\r1\r"},                            // a group listing
+        {kDown + kDown + kEnter, "3\r"},      // a group of the use list
+        {kEnter + kDown + kEnter, "1\r2\r"},  // from comp*'s listing
+        {kDown + kEnter + kEnter, "2\r1\r"},  // a group listing
         {kEnter + kDown + kDown + kEnter + kLeft + kUp + kEnter, "1\r3\r<\r2\r"},  // and back
-        {kPageDown + kDown + kEnter, "+\r12\r"},                        // the next page
+        {kPageDown + kDown + kEnter, "+\r12\r"},                                   // the next page
         {kPageDown + kPageUp + kEnter + kLeft + kDown + kDown + kEnter, "+\r-\r1\r\r3\r"},
-        {kTab + kDown + kEnter + kDown + kEnter, "d\r2\r2\r"},          // the ftp entry
+        {kTab + kDown + kEnter + kDown + kEnter, "d\r2\r2\r"},  // the ftp entry
         {kTab + kEnter + kLeft + kDown + kEnter + kEnter, "d\r1\r<\r2\r1\r"},
         {"t", "t\r"},
         {"f", "f\r"},
         {kTab + "m", "d\rm\r"},
         {"q", "q\r"},
         {"lftp example.org\r", "l\rftp example.org\r"},  // the ftp default line
-        {"lls -l\r", "x\r99\rl\rls -l\r"},  // lines that choose nothing first
+        {"lls -l\r", "x\r99\rl\rls -l\r"},               // lines that choose nothing first
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.lines));
@@ -89,8 +89,9 @@ TEST_F(PlainTest, ShowsNumberedPlainLinesOfAtMost79Columns) {
                           "page 1 of 1:\n1. Library  Books, catalogues and reading rooms\n"),
               std::string::npos)
         << output;
-    EXPECT_NE(output.find("Dpt. : Library, page 1 of 1:\n1. gopher  Library catalogue by subject\n"),
-              std::string::npos)
+    EXPECT_NE(
+        output.find("Dpt. : Library, page 1 of 1:\n1. gopher  Library catalogue by subject\n"),
+        std::string::npos)
         << output;
     size_t start = 0;
     for (size_t end; (end = output.find('\n', start)) != std::string::npos; start = end + 1)
@@ -105,9 +106,8 @@ TEST_F(PlainTest, TheCursorRestsOnTheSelectedLine) {
         std::string key;
         int row;
     } walk[] = {
-        {kDown, 3},       {kPageDown, 2}, {kPageUp, 2}, {kTab, 15}, {kDown, 16},
-        {kEnter, 15},     {kDown, 16},    {kLeft, 16},  {kTab, 2},  {kEnter, 2},
-        {kDown + kDown, 4}, {kLeft, 2},
+        {kDown, 3},  {kPageDown, 2}, {kPageUp, 2}, {kTab, 15},  {kDown, 16},        {kEnter, 15},
+        {kDown, 16}, {kLeft, 16},    {kTab, 2},    {kEnter, 2}, {kDown + kDown, 4}, {kLeft, 2},
     };
     std::string keys;
     for (const Step& step : walk) {
@@ -145,8 +145,9 @@ TEST_F(PlainTest, TheRoomsMenuInBothFaces) {
             chooseConsoleFace(face);
             chosen = {};
             std::string output;
-            runScripted(face == ConsoleFace::kLines ? c.lines : c.keys,
-                        [] { chosen = runRoomsMenu(rooms, 3, 1); }, &output);
+            runScripted(
+                face == ConsoleFace::kLines ? c.lines : c.keys,
+                [] { chosen = runRoomsMenu(rooms, 3, 1); }, &output);
             chooseConsoleFace(ConsoleFace::kScreen);
             EXPECT_EQ(chosen.choice, c.choice);
             EXPECT_EQ(chosen.room, c.room);
