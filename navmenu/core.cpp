@@ -12,17 +12,27 @@
 
 namespace {
 
-// The same loads in the same order as the full screen, then the plain form.
-[[noreturn]] void runPlainLines() {
-    loadReader();
+// Where every run starts, in either face: the room's departments on their
+// first page, and its use list with the cursor on the first topic.
+void startDepartments() {
     menu.deptFocus = false;
     menu.deptRow = 14;
     menu.deptTop = 0;
     loadRoom();
+}
+
+void startNews() {
     menu.inSubHierarchy = false;
     menu.newsTop = 0;
     menu.newsRow = 1;
     loadUseList();
+}
+
+// The same loads in the same order as the full screen, then the plain form.
+[[noreturn]] void runPlainLines() {
+    loadReader();
+    startDepartments();
+    startNews();
     runPlainMenu();
 }
 
@@ -41,16 +51,10 @@ void runMenu() {
     loadReader();  // before anything is drawn: a missing file ends on the cleared screen
     setBackColor(kBlack);
     setTextColor(kWhite);
-    menu.deptFocus = false;
-    menu.deptRow = 14;
-    menu.deptTop = 0;
-    loadRoom();
+    startDepartments();
     runDepartmentPane();
     drawDeptFrame();
     drawNewsFrame();
-    menu.inSubHierarchy = false;
-    menu.newsTop = 0;
-    menu.newsRow = 1;
-    loadUseList();
+    startNews();
     runNewsPane();
 }
