@@ -1,11 +1,14 @@
 // The plain numbered form of the menu and of ravlo's menus: the same
 // choices hand off the same bytes as the full screen; its lines; and the
 // terminal's cursor resting on the selected line of the full screen.
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "console.h"
 #include "core.h"
 #include "examples.h"
+#include "filebox.h"
 #include "roomsmenu.h"
 #include "state.h"
 #include "testing.h"
@@ -162,6 +165,31 @@ TEST_F(PlainTest, TheRoomsMenuInBothFaces) {
     runScripted(kDown, [] { chosen = runRoomsMenu(rooms, 3, 1); });
     EXPECT_EQ(screen.focusColumn, 8);
     EXPECT_EQ(screen.focusRow, 5);
+}
+
+TEST_F(PlainTest, TheFileBoxInBothFaces) {
+    mkdir("downloads", 0700);
+    writeFile("downloads/charts.zip", "zz");
+    writeFile("downloads/tides.txt", "tide table\n");
+    auto box = [] { runFileBox("downloads"); };
+    // The full screen: the cursor on the file's line, then on the question.
+    runScripted(kDown, box);
+    EXPECT_EQ(screen.focusRow, 4);
+    EXPECT_EQ(screen.focusColumn, 8);
+    runScripted(kDown + "d", box);
+    EXPECT_EQ(screen.focusRow, 23);
+    // The plain lines: numbered, and d with a number deletes after a yes.
+    chooseConsoleFace(ConsoleFace::kLines);
+    std::string output;
+    EXPECT_EQ(runScripted("d 2\ry\r\r", box, &output), -1);
+    chooseConsoleFace(ConsoleFace::kScreen);
+    EXPECT_EQ(output.substr(0, 37), "FILE BOX, page 1 of 1:\n 1. charts.zip");
+    EXPECT_NE(output.find("\n 2. tides.txt "), std::string::npos) << output;
+    EXPECT_NE(output.find("Delete tides.txt? (y/n) FILE BOX, page 1 of 1:\n 1. charts.zip"),
+              std::string::npos)
+        << output;
+    EXPECT_FALSE(fileExists("downloads/tides.txt"));
+    EXPECT_TRUE(fileExists("downloads/charts.zip"));
 }
 
 }  // namespace
