@@ -7,7 +7,7 @@
 #include "handoff/commandfile.h"
 #include "linefile.h"
 #include "newspane/newspane.h"
-#include "plain/browser.h"
+#include "plain/plain.h"
 #include "screen.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 int main() {
     removeStaleTemporaries(
-        {kYourInfoFileName, kReaderFileName});  // of a run killed while writing them
+        {kYourInfoFileName, kReaderFileName});       // of a run killed while writing them
     chooseConsoleFace(ConsoleFace::kScreenOrLines);  // its screen scrolls: lines suit it too
     startConsole();
     runQuestionnaire();

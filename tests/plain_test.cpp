@@ -8,8 +8,8 @@
 #include "console.h"
 #include "core.h"
 #include "examples.h"
-#include "filebox.h"
-#include "roomsmenu.h"
+#include "screens/filebox.h"
+#include "screens/roomsmenu.h"
 #include "state.h"
 #include "testing.h"
 

@@ -1,4 +1,4 @@
-#include "plain/browser.h"
+#include "plain/plain.h"
 
 #include <cstdio>
 #include <string_view>
@@ -6,8 +6,8 @@
 #include "console.h"
 #include "deptpane/moves.h"
 #include "handoff/commandfile.h"
-#include "newspane/browser.h"
 #include "newspane/moves.h"
+#include "newspane/newspane.h"
 #include "newspane/selection.h"
 #include "screen.h"
 #include "state.h"
