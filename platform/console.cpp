@@ -1,6 +1,7 @@
 // The screen model and the operations on it. Backends only present it.
 #include "console.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,12 +25,13 @@ bool lines = false;  // the console shows plain lines
 char linesOut[1024];
 int linesLength = 0;
 bool linesUtf8 = false;
-bool linesAtStart = true;  // the terminal's cursor is at the start of a line
+bool linesAtStart = true;     // the terminal's cursor is at the start of a line
+int linesFd = STDOUT_FILENO;  // the terminal, also when standard output is redirected
 
 void flushLines() {
     const char* next = linesOut;
     while (linesLength > 0) {
-        ssize_t written = write(STDOUT_FILENO, next, static_cast<size_t>(linesLength));
+        ssize_t written = write(linesFd, next, static_cast<size_t>(linesLength));
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) break;
         next += written;
@@ -159,12 +161,16 @@ void startConsole(StartColours colours) {
         lines = true;
         linesUtf8 = localeIsUtf8();
         linesAtStart = true;
+        // As the full screen does: to the terminal, where standard output is not it.
+        if (!isatty(STDOUT_FILENO)) linesFd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        if (linesFd < 0) linesFd = STDOUT_FILENO;
     }
 }
 
 void startScriptedConsole(const unsigned char* keys, int count) {
     resetModel();
     lines = face == ConsoleFace::kLines;
+    linesFd = STDOUT_FILENO;
     linesUtf8 = false;
     linesLength = 0;
     linesAtStart = true;

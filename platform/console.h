@@ -79,9 +79,11 @@ enum class StartColours {
 // escape sequence, for a terminal that cannot place the cursor, a screen
 // reader's speech line or a slow line: the model is kept as ever but not
 // shown; writeText, writeChar and newLine also go out as lines (code page
-// 437 glyphs as UTF-8 in a UTF-8 locale, else as ASCII), clearWindow and
-// moveTo send nothing, and the terminal keeps its own modes, so that it
-// echoes and edits what is typed and hands it over line by line.
+// 437 glyphs as UTF-8 in a UTF-8 locale, else as ASCII) to standard output,
+// or to the terminal itself where that is redirected, as the full screen
+// does; clearWindow and moveTo send nothing, and the terminal keeps its own
+// modes, so that it echoes and edits what is typed and hands it over line
+// by line.
 enum class ConsoleFace {
     kScreen,         // the full screen; no cursor addressing ends the program (kStatusNoScreen)
     kScreenOrLines,  // the full screen, or plain lines where the terminal cannot place the cursor
