@@ -51,6 +51,7 @@ void emitCode(unsigned char code) {
     if (code >= 0x20 && code < 0x7F) return emitByte(static_cast<char>(code));
     if (!linesUtf8) return emitByte(cp437Ascii(code));
     char32_t c = cp437Glyph(code);
+    if (c < 0x80) return emitByte(static_cast<char>(c));  // NUL shows as a blank
     if (c < 0x800) {
         emitByte(static_cast<char>(0xC0 | (c >> 6)));
     } else {

@@ -97,6 +97,20 @@ e2e_expect_status dumb 0
 e2e_expect_tty_restored dumb
 no_escapes dumb
 
+# --- TERM=dumb: a data file's control codes never reach the terminal as such --
+
+e2e_write_example "$E2E_WORK/codes.d"
+sed -i 's/^comp.text\/ Text processing/comp.text\/ Text \x01\x1b[2J\x82/' "$E2E_WORK/codes.d/sample.txt"
+E2E_TERM=dumb e2e_run_recorded codes "$E2E_WORK/codes.d" "$navmenu"
+e2e_wait_screen codes "2. comp.text/  Text ☺←[2Jé"
+e2e_keys codes -l q
+e2e_keys codes Enter
+e2e_expect_status codes 0
+no_escapes codes
+if LC_ALL=C grep -q $'[\x01-\x09\x0b\x0c\x0e-\x1f\x7f]' "$E2E_WORK/codes.wire"; then
+    fail "codes: a control byte on the wire: $(od -c "$E2E_WORK/codes.wire" | head -5)"
+fi
+
 # --- ravlo --plain on a terminal that can place the cursor ---------------------
 
 data_for plain
