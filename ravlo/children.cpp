@@ -240,3 +240,50 @@ void copyArgument(std::string_view text, char* out, int size) {
     std::memcpy(out, text.data(), length);
     out[length] = '\0';
 }
+
+bool captureChild(const char* const argv[], char* out, int size, int timeoutMs) {
+    out[0] = '\0';
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) return false;
+    std::fflush(stdout);
+    pid_t child = fork();
+    if (child == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGHUP);
+        setpgid(0, 0);  // off the terminal's signals, and ended as a group
+        sigprocmask(SIG_SETMASK, &startMask, nullptr);
+        int quiet = open("/dev/null", O_RDWR);
+        dup2(quiet, STDIN_FILENO);
+        dup2(pipeFds[1], STDOUT_FILENO);
+        dup2(quiet, STDERR_FILENO);
+        execvp(argv[0], const_cast<char* const*>(argv));
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    if (child < 0) {
+        close(pipeFds[0]);
+        return false;
+    }
+    setpgid(child, child);
+    int length = 0;
+    bool late = false;
+    for (int waited = 0;;) {
+        pollfd readable = {pipeFds[0], POLLIN, 0};
+        if (poll(&readable, 1, 100) == 0) {
+            waited += 100;
+            late = waited >= timeoutMs;
+            if (late) break;
+            continue;
+        }
+        char bytes[256];
+        ssize_t got = read(pipeFds[0], bytes, sizeof bytes);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        for (ssize_t i = 0; i < got && length < size - 1; ++i) out[length++] = bytes[i];
+    }
+    out[length] = '\0';
+    close(pipeFds[0]);
+    int status = 0;
+    if (late) kill(-child, SIGKILL);  // else its output is closed: it is ending
+    waitpid(child, &status, 0);
+    return !late && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}

@@ -60,6 +60,12 @@ void watchLine(int fd, void (*lost)());
 // whose directory or terminal cannot be had, 126.
 ChildEnd runChild(const char* const argv[], const char* dir);
 
+// Runs argv[0] (looked up on PATH) with /dev/null as its standard input and
+// error, off the terminal, and gives its standard output in `out` (up to
+// `size` - 1 characters, NUL-ended). A child still running after
+// `timeoutMs` is killed. True when it exited with status 0.
+bool captureChild(const char* const argv[], char* out, int size, int timeoutMs);
+
 // `text` as a C string for an argument list, cut to `size` - 1 characters.
 void copyArgument(std::string_view text, char* out, int size);
 

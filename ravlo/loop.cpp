@@ -12,6 +12,7 @@
 #include "console.h"
 #include "directory/grammar.h"
 #include "linefile.h"
+#include "newsreader.h"
 #include "programend.h"
 #include "screens/filebox.h"
 #include "screens/notice.h"
@@ -91,7 +92,7 @@ void reportCommand(const Outcome& outcome, std::string_view command) {
 void runFtp(const Session& session, const HandOff& handOff) {
     BoundedText<kAnswerMax - 1> mail = mailAddress();
     if (mail.empty()) {
-        sayAndWait("ravlo: ftp needs your e-mail (YOURINFO.$$$): run setup first.");
+        sayAndWait("ravlo: ftp needs your e-mail (YOURINFO.$$$): run ravlo --setup.");
         return;
     }
     std::string_view offer(handOff.offer, static_cast<size_t>(handOff.offerLength));
@@ -117,6 +118,26 @@ ChildEnd runNavmenu(const Places& places) {
         unsetenv("TERM");
     }
     return end;
+}
+
+// A chosen group, in a reader the host has: the handed-off line as it
+// stands when its reader is there (or the host cannot be asked), else the
+// first reader of the list the host holds, said in one line.
+void runNews(const Session& session, const Places& places, std::string_view command,
+             std::string_view reader, std::string_view group) {
+    char site[kReaderWordMax + 1];
+    firstLineOf(places.data, kReaderFileName, site, sizeof site);
+    std::string_view siteReader = isReaderWord(site) ? site : "";
+    char script[400], answer[1024];
+    if (!readerProbe(reader, siteReader, script, sizeof script) ||
+        !session.ask(script, answer, sizeof answer))
+        return reportCommand(session.runCommand(command), command);
+    ReaderPlan plan = planReader(reader, siteReader, group, answer);
+    if (plan.kind == ReaderPlan::AsHandedOff)
+        return reportCommand(session.runCommand(command), command);
+    if (plan.kind == ReaderPlan::None) return sayAndWait(plan.said);
+    sayLine(plan.said);
+    reportCommand(session.runCommand(plan.command), plan.command);
 }
 
 // The main menu; false when the user chose to log out.
@@ -170,16 +191,29 @@ void runLauncher(const Session& session, const Places& places) {
     int count = isFile(kDirectoryFileName) ? listRooms(kDirectoryFileName, rooms, kRoomsMax) : 0;
     if (count > kRoomsMax) count = kRoomsMax;
     int current = currentRoom(rooms, count);
+    int failedStarts = 0;  // run-time errors in a row, nothing handed off between them
     for (;;) {
         if (count > 0) writeRoom(rooms[current]);
         unlink(kCommandFileName);  // an old one must never be taken for this run's
         ChildEnd end = runNavmenu(places);
+        bool runTimeError = end.exited && end.status > 0 && end.status < 128;
+        failedStarts = runTimeError ? failedStarts + 1 : 0;
+        // A file navmenu reads before its first screen that is missing
+        // fails every run alike: a login must not loop on it.
+        char problem[kPathMax + 160];
+        if (failedStarts >= 2 && startupProblem(places, problem, sizeof problem)) {
+            sayLine(problem);
+            endProgram(1);
+        }
         if (!end.exited || end.status != 0) {
             sayNavmenuEnd(end);
             continue;
         }
         HandOff handOff = readHandOff();
         std::string_view command(handOff.command, static_cast<size_t>(handOff.length));
+        char reader[kReaderWordMax + 1];  // as navmenu read it for this run
+        firstLineOf(places.run, kReaderFileName, reader, sizeof reader);
+        std::string_view group;
         if (!handOff.present) {
             sayAndWait("ravlo: navmenu handed off no command (no TEMPFILE.$$$).");
         } else if (handOff.tooLong) {
@@ -196,6 +230,8 @@ void runLauncher(const Session& session, const Places& places) {
             return;
         } else if (handOff.ftp) {
             runFtp(session, handOff);
+        } else if (isNewsRead(command, reader, group)) {
+            runNews(session, places, command, reader, group);
         } else {
             reportCommand(session.runCommand(command), command);
         }

@@ -1,6 +1,7 @@
 #include "places.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -86,15 +87,38 @@ bool findNavmenu(char (&path)[kPathMax]) {
     return false;
 }
 
-bool siteData(char (&data)[kPathMax]) {
+bool findSetup(char (&path)[kPathMax]) {
     char own[kPathMax];
-    if (!ownDirectory(own)) return false;
-    for (const char* under : {"site", "demo"}) {
-        char dir[kPathMax + 32];
-        std::snprintf(dir, sizeof dir, "%s/../share/navmenu/%s", own, under);
-        if (holdsData(dir) && realpath(dir, data) != nullptr) return true;
+    for (const char* name : {"navmenu-setup", "setup"})
+        if (ownDirectory(own) && join(path, own, name) && isExecutable(path)) return true;
+    const char* search = std::getenv("PATH");
+    for (std::string_view rest = search != nullptr ? search : ""; !rest.empty();) {
+        size_t colon = rest.find(':');
+        std::string_view dir = rest.substr(0, colon);
+        rest = colon == std::string_view::npos ? std::string_view{} : rest.substr(colon + 1);
+        if (!dir.empty() && join(path, dir, "navmenu-setup") && isExecutable(path)) return true;
     }
+    path[0] = '\0';
     return false;
+}
+
+// The site's own data (a package's conffiles live in /etc), else the demo.
+bool siteData(char (&data)[kPathMax]) {
+    char own[kPathMax], prefix[kPathMax];
+    if (!ownDirectory(own)) return false;
+    char up[kPathMax + 8];
+    std::snprintf(up, sizeof up, "%s/..", own);
+    if (realpath(up, prefix) == nullptr) return false;
+    char dir[kPathMax + 32];
+    if (std::strcmp(prefix, "/usr") == 0) {
+        std::snprintf(dir, sizeof dir, "/etc/navmenu");
+    } else {
+        std::snprintf(dir, sizeof dir, "%s/etc/navmenu",
+                      std::strcmp(prefix, "/") == 0 ? "" : prefix);
+    }
+    if (holdsData(dir) && realpath(dir, data) != nullptr) return true;
+    std::snprintf(dir, sizeof dir, "%s/share/navmenu/demo", prefix);
+    return holdsData(dir) && realpath(dir, data) != nullptr;
 }
 
 bool makeDirectory(const char* path) {
@@ -170,8 +194,8 @@ bool findPlaces(Places& places, char* failure, int size) {
         std::snprintf(places.data, sizeof places.data, "%s", here);
     } else if (!siteData(places.data)) {
         std::snprintf(failure, size,
-                      "no sample.txt here, and no site data under the install prefix "
-                      "(share/navmenu/site or share/navmenu/demo)");
+                      "no sample.txt here, and neither site data (/etc/navmenu or "
+                      "PREFIX/etc/navmenu) nor the demo (PREFIX/share/navmenu/demo)");
         return false;
     }
     if (std::strcmp(places.data, here) == 0 && access(here, W_OK) == 0) {
@@ -187,9 +211,57 @@ bool findPlaces(Places& places, char* failure, int size) {
         }
         if (!linkData(places.data, places.run, failure, size)) return false;
     }
+    findSetup(places.setup);
     if (!join(places.downloads, places.run, "downloads")) {
         std::snprintf(failure, size, "the path of %s is too long", places.run);
         return false;
     }
     return true;
+}
+
+bool answersMissing(const Places& places) {
+    char path[kPathMax];
+    return !findIn(places.run, "YOURINFO.$$$", path) || !findIn(places.run, kReaderFileName, path);
+}
+
+bool startupProblem(const Places& places, char* text, int size) {
+    for (const char* name : {kDirectoryFileName, kReaderFileName}) {
+        char path[kPathMax];
+        bool found = findIn(places.run, name, path);
+        int fd = found ? open(path, O_RDONLY | O_CLOEXEC) : -1;
+        if (fd >= 0) {
+            close(fd);
+            continue;
+        }
+        bool reader = std::strcmp(name, kReaderFileName) == 0;
+        const char* mend = reader ? "run ravlo --setup to write it"
+                                  : "the site's data need mending (checkdata --site)";
+        if (!found) {
+            std::snprintf(text, size, "ravlo: navmenu cannot start: no %s in %s; %s.", name,
+                          places.run, mend);
+        } else {
+            std::snprintf(text, size, "ravlo: navmenu cannot start: %s cannot be read (%s); %s.",
+                          path, std::strerror(errno), mend);
+        }
+        return true;
+    }
+    return false;
+}
+
+void firstLineOf(const char* dir, const char* name, char* out, int size) {
+    out[0] = '\0';
+    char path[kPathMax];
+    if (!findIn(dir, name, path)) return;
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    ssize_t got = read(fd, out, static_cast<size_t>(size - 1));
+    close(fd);
+    int length = got > 0 ? static_cast<int>(got) : 0;
+    for (int i = 0; i < length; ++i) {
+        if (out[i] == '\r' || out[i] == '\n' || out[i] == '\0' || out[i] == 0x1a) {
+            length = i;
+            break;
+        }
+    }
+    out[length] = '\0';
 }

@@ -213,7 +213,7 @@ void runFileBox(const char* downloads) {
                 std::snprintf(message, sizeof message,
                               "No pager: set PAGER, or install less or more.");
             readFolder(downloads);
-        } else if (key == 'd' && named) {
+        } else if ((key == 'd' || key == 'D') && named) {
             char question[120];
             std::snprintf(question, sizeof question, "Delete %.60s? (y/n)", files[cursor].name);
             sayOnRow(question);

@@ -85,3 +85,10 @@ void sayAndWait(const char* text) {
     writeAll(" Press a key.");
     waitForKey();
 }
+
+void sayWholeAndWait(const char* text) {
+    writeAll("\r\n");
+    writeAll(text);
+    writeAll(" Press a key.");
+    waitForKey();
+}

@@ -10,3 +10,6 @@ void sayLine(const char* text);
 // key counts as one). Ctrl-C there ends ravlo (status 255), as do a hang-up
 // (129), SIGTERM (143) and the end of input (254).
 void sayAndWait(const char* text);
+
+// As sayAndWait, with `text` whole: for a line that names a path.
+void sayWholeAndWait(const char* text);

@@ -154,7 +154,10 @@ Outcome runLineFtp(std::string_view command, const FtpAnswers& answers) {
     return send(command);
 }
 
-const Session kLineSession = {description, runLineCommand, runLineFtp, closeLine};
+// The host's shell has the user's terminal: every command crosses as it stands.
+bool askNothing(const char*, char*, int) { return false; }
+
+const Session kLineSession = {description, runLineCommand, runLineFtp, closeLine, askNothing};
 
 __attribute__((format(printf, 2, 3))) void failWith(Outcome& failure, const char* format, ...) {
     failure.ending = Ending::Failed;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "children.h"
 #include "sessions/ftplogin.h"
 #include "sessions/outcome.h"
 #include "sessions/session.h"
@@ -35,7 +36,12 @@ Outcome runLocalFtp(std::string_view line, const FtpAnswers& answers) {
 
 void closeLocal() {}
 
-constexpr Session kLocal = {"the local shell", runLocalCommand, runLocalFtp, closeLocal};
+bool askLocal(const char* script, char* answer, int size) {
+    const char* argv[] = {"/bin/sh", "-c", script, nullptr};
+    return captureChild(argv, answer, size, 5000);
+}
+
+constexpr Session kLocal = {"the local shell", runLocalCommand, runLocalFtp, closeLocal, askLocal};
 
 }  // namespace
 

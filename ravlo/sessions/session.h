@@ -44,6 +44,11 @@ struct Session {
     Outcome (*runFtp)(std::string_view line, const FtpAnswers& answers);
     // Logs out or hangs up; safe to call twice and from every way out.
     void (*close)();
+    // Runs the shell script `script` on the host apart from the user's
+    // terminal and gives what it wrote to standard output (up to `size` - 1
+    // characters, NUL-ended). False when the host cannot be asked that way
+    // (the line: the user's terminal is the host's) or did not answer.
+    bool (*ask)(const char* script, char* answer, int size);
 };
 
 // The user's own account on this machine: commands run by the user's shell

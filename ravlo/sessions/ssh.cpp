@@ -137,7 +137,15 @@ void closeSsh() {
     }
 }
 
-constexpr Session kSsh = {description, runSshCommand, runSshFtp, closeSsh};
+// Over the shared connection, without a terminal on the host; a dead
+// connection is given up after ServerAlive's minute at the latest.
+bool askSsh(const char* script, char* answer, int size) {
+    const char* argv[12];
+    commandArguments(script, false, argv);
+    return captureChild(argv, answer, size, 20000);
+}
+
+constexpr Session kSsh = {description, runSshCommand, runSshFtp, closeSsh, askSsh};
 
 // A hang-up or SIGTERM while the master connects ends ravlo from here.
 void closeWhileOpening() {

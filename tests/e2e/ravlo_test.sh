@@ -210,7 +210,7 @@ rm "$E2E_WORK/ftp.d/YOURINFO.\$\$\$"
 e2e_keys ftp Tab Enter
 e2e_wait_screen ftp "Dpt. : Harbour Office"
 e2e_keys ftp Enter
-e2e_wait_screen ftp "run setup first. Press a key."
+e2e_wait_screen ftp "run ravlo --setup. Press a key."
 e2e_keys ftp Enter
 expect_menu_back ftp
 e2e_keys ftp q
