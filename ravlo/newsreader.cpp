@@ -4,13 +4,15 @@
 
 namespace {
 
+constexpr int kScreenLine = 79;  // characters of a line that does not wrap
+
 // The readers tried after the user's and the site's, in this order; each
 // opens one group in the form `open` gives.
 constexpr std::string_view kKnownReaders[] = {"tin", "nn", "lynx"};
 
 bool isNameCharacter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '.' || c == '_' || c == '+' || c == '-';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+           c == '_' || c == '+' || c == '-';
 }
 
 bool isGroupName(std::string_view name) {
@@ -114,9 +116,13 @@ ReaderPlan planReader(std::string_view reader, std::string_view siteReader, std:
         if (candidate.empty() || candidate == reader || !installed(answer, candidate)) continue;
         plan.kind = ReaderPlan::Other;
         open(candidate, group, server, plan.command);
-        std::snprintf(plan.said, sizeof plan.said, "ravlo: %.*s is not installed here; reading with %.60s%s.",
-                      static_cast<int>(reader.size()), reader.data(), plan.command,
-                      std::string_view(plan.command).size() > 60 ? "..." : "");
+        // One line of 80 columns: a long command is cut.
+        int shown = std::snprintf(plan.said, sizeof plan.said, "ravlo: no %.*s here; reading with ",
+                                  static_cast<int>(reader.size()), reader.data());
+        int room = kScreenLine - shown - 1;
+        int length = static_cast<int>(std::string_view(plan.command).size());
+        std::snprintf(plan.said + shown, sizeof plan.said - static_cast<size_t>(shown), "%.*s%s.",
+                      length > room ? room - 3 : length, plan.command, length > room ? "..." : "");
         return plan;
     }
     std::snprintf(plan.said, sizeof plan.said,

@@ -2,11 +2,13 @@
 // the main menu and the file box, on the scripted console.
 #include <sys/stat.h>
 
+#include <cstring>
 #include <string>
 
 #include "console.h"
 #include "examples.h"
 #include "loop.h"
+#include "newsreader.h"
 #include "screens/filebox.h"
 #include "screens/roomsmenu.h"
 #include "testing.h"
@@ -112,8 +114,10 @@ TEST_F(RoomsMenuTest, KeysChooseARoomTheFileBoxLogOutOrNothing) {
         {kEnd + kUp + kEnter, MainChoice::FileBox, 0},
         {"f", MainChoice::FileBox, 0},
         {"q", MainChoice::LogOut, 0},
+        {"F", MainChoice::FileBox, 0},  // as the legend shows them
+        {"xQ", MainChoice::LogOut, 0},
         {kDown + kLeft, MainChoice::Back, 0},
-        {"xQ" + std::string(1, kKeyEscape), MainChoice::Back, 0},
+        {"x" + std::string(1, kKeyEscape), MainChoice::Back, 0},
     };
     for (const Case& c : cases) {
         chosen = {};
@@ -185,6 +189,53 @@ TEST_F(FileBoxTest, AnEmptyOrMissingFolderSaysSo) {
     auto runMissing = [] { runFileBox("nowhere"); };
     runScripted(std::string("d\r") + kLeft, runMissing);
     EXPECT_EQ(cellsText(8, 29, 3), "No files received yet.");
+}
+
+}  // namespace
+
+namespace {
+
+// The host's answer to the reader probe, as its script writes it.
+TEST(NewsReaderTest, AGroupOpensInTheFirstReaderTheHostHas) {
+    struct Case {
+        const char* what;
+        const char* site;  // the site's reader word
+        const char* answer;
+        ReaderPlan::Kind kind;
+        const char* command;
+    } cases[] = {
+        {"the reader handed off is there", "", "reader trn\nreader tin\nserver news\n",
+         ReaderPlan::AsHandedOff, ""},
+        {"tin reads from the server known", "", "reader tin\nreader lynx\nserver news:119\n",
+         ReaderPlan::Other, "tin -r comp.ai"},
+        {"tin without a server reads the spool", "", "reader tin\nserver \n", ReaderPlan::Other,
+         "tin comp.ai"},
+        {"the site's reader first", "nn", "reader tin\nreader nn\nserver news\n", ReaderPlan::Other,
+         "nn comp.ai"},
+        {"lynx opens the group's URL", "", "reader lynx\nserver news.example.org:1119\n",
+         ReaderPlan::Other, "lynx news://news.example.org:1119/comp.ai"},
+        {"a server name that is no host name stays out", "", "reader lynx\nserver a;b\n",
+         ReaderPlan::Other, "lynx news:comp.ai"},
+        {"none at all", "nn", "server news\n", ReaderPlan::None, ""},
+    };
+    for (const Case& c : cases) {
+        ReaderPlan plan = planReader("trn", c.site, "comp.ai", c.answer);
+        EXPECT_EQ(plan.kind, c.kind) << c.what;
+        EXPECT_STREQ(plan.command, c.command) << c.what;
+        EXPECT_LT(std::strlen(plan.said), 80u) << c.what;
+    }
+}
+
+TEST(NewsReaderTest, OnlyAReaderWordAndAGroupNameAreANewsRead) {
+    std::string_view group;
+    EXPECT_TRUE(isNewsRead("trn comp.ai", "trn", group));
+    EXPECT_EQ(group, "comp.ai");
+    for (const char* line : {"trn", "trn ", "trnx comp.ai", "trn comp.ai x", "trn a;rm", "trn -r"})
+        EXPECT_FALSE(isNewsRead(line, "trn", group)) << line;
+    EXPECT_FALSE(isNewsRead("t;x comp.ai", "t;x", group));  // a word the shell would act on
+    char script[400];
+    EXPECT_FALSE(readerProbe("rn", "$(x)", script, sizeof script));
+    EXPECT_TRUE(readerProbe("rn", "", script, sizeof script));
 }
 
 }  // namespace
