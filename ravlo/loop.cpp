@@ -12,6 +12,7 @@
 #include "console.h"
 #include "directory/grammar.h"
 #include "linefile.h"
+#include "nesting.h"
 #include "newsreader.h"
 #include "programend.h"
 #include "screens/filebox.h"
@@ -89,6 +90,14 @@ void reportCommand(const Outcome& outcome, std::string_view command) {
     sayAndWait(text);
 }
 
+// A command line on the host, noted while it runs (see nesting.h).
+Outcome runMarked(const Session& session, std::string_view command) {
+    markRunning(command);
+    Outcome outcome = session.runCommand(command);
+    clearRunning();
+    return outcome;
+}
+
 void runFtp(const Session& session, const HandOff& handOff) {
     BoundedText<kAnswerMax - 1> mail = mailAddress();
     if (mail.empty()) {
@@ -131,13 +140,13 @@ void runNews(const Session& session, const Places& places, std::string_view comm
     char script[400], answer[1024];
     if (!readerProbe(reader, siteReader, script, sizeof script) ||
         !session.ask(script, answer, sizeof answer))
-        return reportCommand(session.runCommand(command), command);
+        return reportCommand(runMarked(session, command), command);
     ReaderPlan plan = planReader(reader, siteReader, group, answer);
     if (plan.kind == ReaderPlan::AsHandedOff)
-        return reportCommand(session.runCommand(command), command);
+        return reportCommand(runMarked(session, command), command);
     if (plan.kind == ReaderPlan::None) return sayAndWait(plan.said);
     sayLine(plan.said);
-    reportCommand(session.runCommand(plan.command), plan.command);
+    reportCommand(runMarked(session, plan.command), plan.command);
 }
 
 // The main menu; false when the user chose to log out.
@@ -233,7 +242,7 @@ void runLauncher(const Session& session, const Places& places) {
         } else if (isNewsRead(command, reader, group)) {
             runNews(session, places, command, reader, group);
         } else {
-            reportCommand(session.runCommand(command), command);
+            reportCommand(runMarked(session, command), command);
         }
     }
 }

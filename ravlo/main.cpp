@@ -12,6 +12,7 @@
 #include "console.h"
 #include "line/serialline.h"
 #include "loop.h"
+#include "nesting.h"
 #include "places.h"
 #include "programend.h"
 #include "screens/notice.h"
@@ -32,6 +33,7 @@ constexpr const char* kUsage =
 const Session* session = nullptr;
 
 void letGo() {
+    clearRunning();
     if (session != nullptr) session->close();
     restoreTerminalModes();
 }
@@ -113,6 +115,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (setupOnly) return askAnswers(places, false) ? 0 : 1;
+    char nested[200];
+    if (insideRunningSession(nested, sizeof nested)) {
+        std::printf("%s\n", nested);
+        return 1;
+    }
     // The first start: setup's answers, where they will be read, before the
     // first menu (the line dials with them).
     if (answersMissing(places)) askAnswers(places, true);

@@ -16,12 +16,12 @@
 
 namespace {
 
-// The files navmenu and ravlo read; CURROOM.$$$ and TEMPFILE.$$$ are the
-// run directory's own and never linked.
+// The files navmenu reads; CURROOM.$$$ and TEMPFILE.$$$ are the run
+// directory's own and never linked, and so is YOURINFO.$$$: a site's would
+// give every user one user's address.
 constexpr const char* kDataFiles[] = {kDirectoryFileName,      kListingNames[0].data(),
                                       kListingNames[1].data(), kListingNames[2].data(),
-                                      kListingNames[3].data(), kReaderFileName,
-                                      kYourInfoFileName};
+                                      kListingNames[3].data(), kReaderFileName};
 
 template <int N>
 bool join(char (&out)[N], std::string_view dir, std::string_view name) {
@@ -141,6 +141,8 @@ bool makeDirectories(char (&path)[kPathMax]) {
     return makeDirectory(path);
 }
 
+}  // namespace
+
 bool stateDirectory(char (&dir)[kPathMax]) {
     const char* state = std::getenv("XDG_STATE_HOME");
     const char* home = std::getenv("HOME");
@@ -154,6 +156,8 @@ bool stateDirectory(char (&dir)[kPathMax]) {
     }
     return written > 0 && written < kPathMax && makeDirectories(dir);
 }
+
+namespace {
 
 // A link in `run` to each data file of `data` that `run` does not hold as a
 // file of its own (setup's READER.$$$ and YOURINFO.$$$ written there stay).
@@ -210,6 +214,11 @@ bool findPlaces(Places& places, char* failure, int size) {
             return false;
         }
         if (!linkData(places.data, places.run, failure, size)) return false;
+        char info[kPathMax];
+        struct stat old;
+        if (join(info, places.run, kYourInfoFileName) && lstat(info, &old) == 0 &&
+            S_ISLNK(old.st_mode))
+            unlink(info);  // linked by an earlier version
     }
     findSetup(places.setup);
     if (!join(places.downloads, places.run, "downloads")) {
@@ -221,7 +230,7 @@ bool findPlaces(Places& places, char* failure, int size) {
 
 bool answersMissing(const Places& places) {
     char path[kPathMax];
-    return !findIn(places.run, "YOURINFO.$$$", path) || !findIn(places.run, kReaderFileName, path);
+    return !findIn(places.run, kYourInfoFileName, path) || !findIn(places.run, kReaderFileName, path);
 }
 
 bool startupProblem(const Places& places, char* text, int size) {

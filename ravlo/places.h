@@ -39,3 +39,7 @@ bool startupProblem(const Places& places, char* text, int size);
 // The first line of `name` in `dir` (found as navmenu finds it), up to its
 // line end and at most `size` - 1 characters; empty when there is none.
 void firstLineOf(const char* dir, const char* name, char* out, int size);
+
+// The user's state directory ($XDG_STATE_HOME/ravlo, else
+// ~/.local/state/ravlo), made when missing; false when it cannot be had.
+bool stateDirectory(char (&dir)[kPathMax]);

@@ -138,6 +138,41 @@ TEST_F(CheckDataTest, TakesOptionsAsEveryToolDoesAndUsageErrorsExitWithTwo) {
     EXPECT_EQ(run("-- -data"), 0) << ::testing::PrintToString(findings);
 }
 
+// A site directory holds no user's files; one that does is reported, and
+// so is an entry kind whose client this host lacks.
+TEST_F(CheckDataTest, ASiteDirectoryNeedsNoUsersFiles) {
+    std::filesystem::remove("data/CURROOM.$$$");
+    std::filesystem::remove("data/YOURINFO.$$$");
+    std::filesystem::create_directory("bin");
+    for (const char* client : {"gopher", "tin"}) {
+        writeFile(std::string("bin/") + client, "#!/bin/sh\n");
+        std::filesystem::permissions(std::string("bin/") + client,
+                                     std::filesystem::perms::owner_all);
+    }
+    std::string path = "PATH='" + dir + "/bin' ";
+    EXPECT_EQ(run("--site data"), 0) << ::testing::PrintToString(findings);
+    EXPECT_EQ(run("data"), 1);  // as a user's directory it lacks CURROOM.$$$
+    std::filesystem::remove("data/READER.$$$");
+    EXPECT_EQ(run("--site data"), 0) << ::testing::PrintToString(findings);
+
+    // Only gopher and a reader on PATH: ftp and mail are missing.
+    std::string command = "cd '" + dir + "' && " + path + "'" + builtProgram("checkdata") +
+                          "' --site data 2>stderr >/dev/null";
+    EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 0);
+    std::string said = readFile(dir + "/stderr");
+    EXPECT_NE(said.find("data/sample.txt:5: warning: no ftp on this host"), std::string::npos)
+        << said;
+    EXPECT_NE(said.find("data/sample.txt:9: warning: no mail on this host"), std::string::npos);
+    EXPECT_EQ(said.find("gopher"), std::string::npos) << said;
+    EXPECT_EQ(said.find("newsreader"), std::string::npos) << said;
+
+    writeFile("data/YOURINFO.$$$", crlf({"jdoe", "jdoe@example.net", "5551234", "7E1", "x"}));
+    EXPECT_EQ(run("--site data"), 1);
+    ASSERT_FALSE(findings.empty());
+    EXPECT_EQ(findings[0].rfind("data/YOURINFO.$$$: error: each user's own file", 0), 0u)
+        << findings[0];
+}
+
 struct Edit {
     enum Op { Set, Insert, Remove } op;
     int line;

@@ -30,6 +30,7 @@
 #include <string>
 #include <string_view>
 
+#include "checkdata/clients.h"
 #include "checkdata/diagnostics.h"
 #include "checkdata/files.h"
 #include "checkdata/listings.h"
@@ -48,6 +49,7 @@ constexpr const char* kTool = "checkdata";
 
 constexpr const char* kUsage =
     "Usage: checkdata [DIR]\n"
+    "       checkdata --site [DIR]\n"
     "       checkdata --help | --version\n"
     "\n"
     "Checks the menu's data files in DIR (the current directory by default):\n"
@@ -86,8 +88,16 @@ constexpr const char* kUsage =
     "\n"
     "Newsreader commands are measured with the reader trn.\n"
     "\n"
+    "--site checks a site directory (such as /etc/navmenu), which ravlo links\n"
+    "into every user's own: CURROOM.$$$ and READER.$$$ may be missing there (ravlo\n"
+    "writes the one and setup each user's own other), a user's file found there\n"
+    "is reported, and so is every kind of entry whose client program (telnet,\n"
+    "gopher, ftp, finger, mail, lynx, a newsreader) this host lacks.\n"
+    "\n"
     "Exit status: 0 when no error was found (warnings allowed), 1 when an error\n"
     "was found, 2 on a usage error or when DIR cannot be read.\n";
+
+bool siteMode = false;  // --site
 
 struct MenuEnded {
     int status;
@@ -129,8 +139,20 @@ void readFiles(const std::string& root, const std::string& shownDir) {
         bool inPlace = !data.present && stat(data.diskPath.c_str(), &info) == 0;
         std::string onDisk = data.diskPath.substr(data.diskPath.rfind('/') + 1);
         data.shown = shownDir + (data.present || inPlace ? onDisk : std::string(kFileNames[f]));
+        if (siteMode && data.present && (f == kRoomFile || f == kInfoFile)) {
+            // Linked into every user's directory, a YOURINFO.$$$ here would
+            // hand one user's address to all.
+            reportEditor(f, 0, f == kInfoFile ? Severity::Error : Severity::Warning,
+                         f == kInfoFile ? "each user's own file in the site directory: every "
+                                          "user would log in to ftp with its e-mail address "
+                                          "(remove it; setup writes each user's)"
+                                        : "each user's own file in the site directory: ravlo "
+                                          "writes every user's own and never reads this one");
+        }
         if (data.present) {
             readDataFile(f);
+        } else if (siteMode && (f == kRoomFile || f == kReaderFile)) {
+            continue;  // each user's own, or setup's
         } else if (f != kInfoFile) {
             reportEditor(f, 0, Severity::Error, inPlace ? notAFile(f) : missingFile(f));
         }
@@ -155,6 +177,7 @@ void checkFiles() {
     for (const Section& section : sections) checkFilters(section);
     checkReader();
     checkUserInfo();
+    if (siteMode) checkClients();
 }
 
 int run(const std::string& dir, const std::string& shownDir) {
@@ -200,14 +223,19 @@ int run(const std::string& dir, const std::string& shownDir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    enum { kHelp = 'h', kVersion = 256 };
+    enum { kHelp = 'h', kVersion = 256, kSite };
     static const option kOptions[] = {
         {"help", no_argument, nullptr, kHelp},
         {"version", no_argument, nullptr, kVersion},
+        {"site", no_argument, nullptr, kSite},
         {nullptr, 0, nullptr, 0},
     };
     for (int c; (c = nextOption(kTool, argc, argv, "h", kOptions)) != -1;) {
         if (c == kHelp) printHelp(kUsage);
+        if (c == kSite) {
+            siteMode = true;
+            continue;
+        }
         printVersion(kTool);
     }
     if (argc - optind > 1) usageError(kTool, std::string("unexpected operand ") + argv[optind + 1]);
