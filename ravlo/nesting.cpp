@@ -75,9 +75,7 @@ bool insideRunningSession(char* text, int size) {
     long pid = notedPid(path);
     if (pid <= 1 || pid == getpid() || kill(static_cast<pid_t>(pid), 0) != 0 || !isRavlo(pid))
         return false;
-    std::snprintf(text, size,
-                  "ravlo: this login runs under the menu of ravlo %ld (a telnet or ssh entry); "
-                  "no second menu.",
+    std::snprintf(text, size, "ravlo: this login is under the menu (ravlo %ld); no second menu.",
                   pid);
     return true;
 }

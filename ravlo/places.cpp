@@ -243,14 +243,13 @@ bool startupProblem(const Places& places, char* text, int size) {
             continue;
         }
         bool reader = std::strcmp(name, kReaderFileName) == 0;
-        const char* mend = reader ? "run ravlo --setup to write it"
-                                  : "the site's data need mending (checkdata --site)";
+        const char* mend = reader ? "ravlo --setup writes it" : "checkdata --site finds why";
         if (!found) {
-            std::snprintf(text, size, "ravlo: navmenu cannot start: no %s in %s; %s.", name,
-                          places.run, mend);
+            std::snprintf(text, size, "ravlo: navmenu cannot start: %s is missing; %s.", name,
+                          mend);
         } else {
             std::snprintf(text, size, "ravlo: navmenu cannot start: %s cannot be read (%s); %s.",
-                          path, std::strerror(errno), mend);
+                          name, std::strerror(errno), mend);
         }
         return true;
     }

@@ -91,19 +91,24 @@ status=$?
 [[ "$message" == 'Runtime error 002 at openRead READER.$$$.' ]] || fail "missing READER.\$\$\$: [$message]"
 [[ ! -e "$dir/TEMPFILE.\$\$\$" ]] || fail "missing READER.\$\$\$: a command was handed off"
 
-# The installed launcher, started where there are no data: the shipped demo,
-# with navmenu run in the state directory, linked to the demo's files. The
+# The installed launcher, started where there are no data: the site's (the
+# demo's files, installed in PREFIX/etc/navmenu), with navmenu run in the
+# state directory, linked to them. Setup was answered there before; the
 # piped q goes to navmenu, whose "logout" ends it.
 state="$E2E_WORK/state"
-mkdir -p "$E2E_WORK/elsewhere"
+site="$prefix/etc/navmenu"
+mkdir -p "$E2E_WORK/elsewhere" "$state/ravlo"
+printf 'jdoe\r\njdoe@example.net\r\n5551234\r\n8N1\r\nc:\\ravlo\r\n' >"$state/ravlo/YOURINFO.\$\$\$"
 said=$(cd "$E2E_WORK/elsewhere" && printf 'q' | XDG_STATE_HOME="$state" "$prefix/bin/RAVLO" --local)
 status=$?
 [[ $status == 0 ]] || fail "installed ravlo ended with $status: $said"
-[[ "$said" == "ravlo: menu data from $demo, navmenu runs in $state/ravlo, commands go to the local shell." ]] ||
+[[ "$said" == "ravlo: menu data from $site, navmenu runs in $state/ravlo, commands go to the local shell." ]] ||
     fail "ravlo's line at start: $said"
 for file in sample.txt PART1 PART2 GEN1 GEN2 'READER.$$$'; do
-    [[ "$(readlink "$state/ravlo/$file")" == "$demo/$file" ]] || fail "the state directory has no link to $file"
+    cmp -s "$site/$file" "$demo/$file" || fail "the site's $file is not the demo's"
+    [[ "$(readlink "$state/ravlo/$file")" == "$site/$file" ]] || fail "the state directory has no link to $file"
 done
+[[ ! -e "$site/CURROOM.\$\$\$" ]] || fail "the site data hold a user's CURROOM.\$\$\$"
 cmp -s "$state/ravlo/CURROOM.\$\$\$" <(printf ' Town Square\r\n') ||
     fail "CURROOM.\$\$\$: $(od -c "$state/ravlo/CURROOM.\$\$\$")"
 cmp -s "$state/ravlo/TEMPFILE.\$\$\$" <(printf 'logout\r\n') || fail "navmenu did not run in the state directory"

@@ -15,14 +15,17 @@ namespace checkdata {
 namespace {
 
 struct Client {
-    std::string_view word;     // the service word
-    const char* program;       // what its entries run
-    const char* package;       // the Debian package that has it
+    std::string_view word;  // the service word
+    const char* program;    // what its entries run
+    const char* package;    // the Debian package that has it
 };
 constexpr Client kClients[] = {
-    {"telnet", "telnet", "inetutils-telnet"}, {"gopher", "gopher", "gopher"},
-    {"ftp", "ftp", "ftp"},                    {"finger", "finger", "finger"},
-    {"mail", "mail", "bsd-mailx"},            {"lynx", "lynx", "lynx"},
+    {"telnet", "telnet", "inetutils-telnet"},
+    {"gopher", "gopher", "gopher"},
+    {"ftp", "ftp", "ftp"},
+    {"finger", "finger", "finger"},
+    {"mail", "mail", "bsd-mailx"},
+    {"lynx", "lynx", "lynx"},
 };
 
 // The readers ravlo opens a group with when the user's is missing.
