@@ -230,7 +230,8 @@ bool findPlaces(Places& places, char* failure, int size) {
 
 bool answersMissing(const Places& places) {
     char path[kPathMax];
-    return !findIn(places.run, kYourInfoFileName, path) || !findIn(places.run, kReaderFileName, path);
+    return !findIn(places.run, kYourInfoFileName, path) ||
+           !findIn(places.run, kReaderFileName, path);
 }
 
 bool startupProblem(const Places& places, char* text, int size) {
