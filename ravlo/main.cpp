@@ -127,6 +127,7 @@ int main(int argc, char** argv) {
     // Programs run from the menu know they run under it, so that a login
     // profile does not start a second menu.
     setenv("RAVLO_SESSION", local ? "local" : ssh ? "ssh" : "line", 1);
+    noteEntries(local);
     if (local) {
         session = openLocalSession(places.downloads);
     } else if (line) {

@@ -97,7 +97,7 @@ status=$?
 # piped q goes to navmenu, whose "logout" ends it.
 state="$E2E_WORK/state"
 site="$prefix/etc/navmenu"
-mkdir -p "$E2E_WORK/elsewhere" "$state/ravlo"
+mkdir -p "$E2E_WORK/elsewhere" && mkdir -p -m 700 "$state/ravlo"
 printf 'jdoe\r\njdoe@example.net\r\n5551234\r\n8N1\r\nc:\\ravlo\r\n' >"$state/ravlo/YOURINFO.\$\$\$"
 said=$(cd "$E2E_WORK/elsewhere" && printf 'q' | XDG_STATE_HOME="$state" "$prefix/bin/RAVLO" --local)
 status=$?
