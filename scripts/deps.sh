@@ -5,9 +5,9 @@
 #   scripts/deps.sh [base | test | deb | bench | fuzz]
 #
 # base: building and the tests' own tools; test: also a news server (inn2),
-# an ssh server and client, an ftp client and server, socat and lrzsz, and
-# the packaging tools, which tests start and run, and clang-format for the
-# layout check; deb: the packaging tools; bench: Google Benchmark, sshd, and
+# an ssh server and client, an ftp client and server, socat and lrzsz, the
+# servers and clients of the whole-host test, and the packaging tools, which
+# tests start and run, and clang-format for the layout check; deb: the packaging tools; bench: Google Benchmark, sshd, and
 # the peers the wire benchmark measures.
 set -euo pipefail
 
@@ -56,6 +56,13 @@ case "${1:-base}" in
     # the modem emulator; lrzsz receives ZMODEM sends (and sends them on the
     # test host).
     need+=("socat:/usr/bin/socat" "lrzsz:/usr/bin/rz")
+    # The whole host (tests/host): the servers of every entry kind and the
+    # clients the package recommends, local mail, the namespace's loopback.
+    need+=("inetutils-telnetd:/usr/sbin/telnetd" "inetutils-telnet:/usr/bin/telnet"
+      "fingerd:/usr/sbin/in.fingerd" "finger:/usr/bin/finger" "gophernicus:/usr/sbin/gophernicus"
+      "gopher:/usr/bin/gopher" "lynx:/usr/bin/lynx" "tin:/usr/bin/tin"
+      "exim4-daemon-light:/usr/sbin/exim4" "bsd-mailx:/usr/bin/bsd-mailx"
+      "iproute2:/usr/sbin/ip" "openssl:/usr/bin/openssl" "util-linux:/usr/bin/unshare")
     ;;
   deb) need+=("${packaging[@]}") ;;
   bench)
@@ -85,9 +92,9 @@ done
 if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
   echo "installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
+  apt-get -o DPkg::Lock::Timeout=600 update -qq
   log=$(mktemp)
-  if ! apt-get install -y -qq "${missing[@]}" >"$log" 2>&1; then
+  if ! apt-get -o DPkg::Lock::Timeout=600 install -y -qq "${missing[@]}" >"$log" 2>&1; then
     # inn2's configuration step stops when the host name has no domain; with
     # one set in its inn.conf the step goes through.
     conf=/etc/news/inn.conf
@@ -101,7 +108,7 @@ if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
     echo 'domain: localdomain' >>"$conf"
     dpkg --configure -a >/dev/null
     # What the failed step left unpacked or not yet installed.
-    apt-get install -y -qq "${missing[@]}" >/dev/null
+    apt-get -o DPkg::Lock::Timeout=600 install -y -qq "${missing[@]}" >/dev/null
   fi
   rm -f "$log"
 else

@@ -47,6 +47,11 @@ expect_clean_end missing 1
 data_for nosetup 1
 rm "$E2E_WORK/nosetup.d/YOURINFO.\$\$\$"
 line_start nosetup 9600 "$E2E_WORK/no-such-port"
+# The first start asks setup's questions; left unanswered, the line cannot dial.
+e2e_wait_screen nosetup "Please type your user i.d."
+e2e_keys nosetup C-c
+e2e_wait_screen nosetup "ravlo: setup ended without your answers"
+e2e_keys nosetup x
 e2e_wait_screen nosetup "ravlo: no telephone number (YOURINFO.\$\$\$): run setup first."
 expect_clean_end nosetup 1
 data_for badnumber 1

@@ -20,7 +20,8 @@ if [[ -z ${HOST_TEST_INSIDE:-} ]]; then
     unshare -n -m true 2>/dev/null || skip "unshare -n -m is not allowed here"
     for program in /usr/sbin/sshd /usr/lib/news/bin/innd /usr/sbin/telnetd /usr/sbin/in.fingerd \
         /usr/sbin/gophernicus /usr/bin/tin /usr/bin/telnet /usr/bin/finger /usr/bin/gopher \
-        /usr/bin/lynx /usr/bin/ftp /usr/bin/socat /usr/bin/tmux /usr/sbin/ip; do
+        /usr/bin/lynx /usr/bin/ftp /usr/bin/socat /usr/bin/tmux /usr/sbin/ip /usr/sbin/exim4 \
+        /usr/bin/bsd-mailx /usr/bin/openssl; do
         [[ -x $program ]] || skip "$program is missing (scripts/deps.sh test installs it)"
     done
     /usr/bin/python3 -c 'import pyftpdlib' 2>/dev/null || skip "python3-pyftpdlib is missing"
@@ -60,6 +61,7 @@ at() { printf '%*s%s\r\n' "$(($1 - 1))" '' "$2"; }
     at 5 "offers: ftp"
     at 3 "-Gopher"; at 25 "gopher 127.0.0.1"; at 26 "The gopher menu"; at 5 "offers: gopher"
     at 3 "-Telnet"; at 25 "telnet 127.0.0.1"; at 26 "Log in here again"; at 5 "offers: telnet"
+    at 3 "-Post Office"; at 25 "mail"; at 26 "Your letters"; at 5 "offers: mail"
     printf '+++\r\nbeginuse\r\nlocal.test The test group\r\nend.\r\n'
 } >"$site/sample.txt"
 "$prefix/bin/checkdata" --site "$site" >"$W/checkdata.out" 2>&1 ||
@@ -78,6 +80,12 @@ for file in /var/log/lastlog /var/log/wtmp /var/log/btmp /run/utmp /var/run/utmp
     [[ -f $file && ! -L $file ]] || continue
     : >"$W/$(basename "$file")"
     mount --bind "$W/$(basename "$file")" "$file" || fail "cannot bind over $file"
+done
+# Local mail: exim's spool, log and the mailboxes, the namespace's own.
+for dir in /var/mail /var/spool/exim4 /var/log/exim4; do
+    mkdir -p "$W/$dir"
+    chown --reference="$dir" "$W/$dir" && chmod --reference="$dir" "$W/$dir"
+    mount --bind "$W/$dir" "$dir" || fail "cannot bind over $dir"
 done
 uid=4242
 password=$(openssl passwd -6 walk3r 2>/dev/null) || password='*'
@@ -260,6 +268,15 @@ e2e_keys login -l exit
 e2e_keys login Enter
 back_to_menu 'ravlo: "telnet 127.0.0.1" ended.'
 
+# A letter delivered by the local MTA, read in the mail reader.
+printf 'Subject: The harbour opens at eight\n\nSee you there.\n' | /usr/sbin/exim4 -odi walker ||
+    fail "exim4 did not take the letter"
+[[ -s /var/mail/walker ]] || fail "exim4 delivered nothing: $(tail -3 /var/log/exim4/mainlog)"
+choose 5 "Post Office"
+e2e_wait_screen login "The harbour opens at eight"
+e2e_keys login q Enter
+back_to_menu 'ravlo: "mail" ended.'
+
 # The group: trn is not installed, tin reads it from the news server.
 e2e_keys login Enter
 # (ravlo's line that says so is gone under tin's screen at once; the one after
@@ -313,4 +330,4 @@ e2e_wait_screen noreader "NEWSGROUPS:"
 e2e_keys noreader q
 e2e_expect_status noreader 0
 
-echo "host e2e: ssh login, first start, finger, lynx, ftp, gopher, telnet, news in tin, no loop"
+echo "host e2e: ssh login, first start, finger, lynx, ftp, gopher, telnet, mail, news in tin, no loop, no reader"
