@@ -42,7 +42,8 @@ void writeRoom(const RoomName& room) {
 // is missing or short.
 BoundedText<kAnswerMax - 1> mailAddress() {
     BoundedText<kAnswerMax - 1> mail;
-    if (!isFile(kYourInfoFileName)) return mail;
+    // Unreadable, it would end ravlo with a run-time error: it is as missing.
+    if (!isFile(kYourInfoFileName) || access(kYourInfoFileName, R_OK) != 0) return mail;
     openRead(file, kYourInfoFileName);
     for (int line = kInfoUserId; line <= kInfoMail; ++line) readLine(file, mail);
     closeFile(file);

@@ -327,6 +327,14 @@ e2e_keys noreader Enter
 e2e_wait_screen noreader "ravlo: no newsreader here; apt install tin (or nn, lynx). Press a key."
 e2e_keys noreader x
 e2e_wait_screen noreader "NEWSGROUPS:"
+# Answers that cannot be read: only ftp, which needs them, says so.
+chmod 000 "$home/.local/state/ravlo/YOURINFO.\$\$\$"
+e2e_keys noreader Tab Down Down Enter
+e2e_wait_screen noreader "Dpt. : Files"
+e2e_keys noreader Enter
+e2e_wait_screen noreader "ravlo: ftp needs your e-mail (YOURINFO.\$\$\$): run ravlo --setup. Press a key."
+e2e_keys noreader x
+e2e_wait_screen noreader "NEWSGROUPS:"
 e2e_keys noreader q
 e2e_expect_status noreader 0
 
