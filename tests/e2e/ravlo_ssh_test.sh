@@ -118,6 +118,24 @@ cmp -s "$received" <(printf '%s\0' 'echo "on the host: $SSH_CONNECTION" | cut -c
     fail "the host received $(od -c "$received")"
 [[ $(connections) == 1 ]] || fail "$(connections) ssh connections for six commands, expected one"
 masters >/dev/null || fail "no ssh master while ravlo runs"
+
+# A group: the host is asked over the same connection which readers it has;
+# it lacks trn and has a tin (a stand-in), which opens the group instead.
+printf '#!/bin/sh
+echo "tin read $*"
+' >"$E2E_WORK/absent/tin" && chmod +x "$E2E_WORK/absent/tin"
+: >"$received"
+e2e_keys cmds Down Down Enter
+e2e_wait_screen cmds "tin read news.announce.newusers"
+e2e_wait_screen cmds 'ravlo: "tin news.announce.newusers" ended. Press a key.'
+e2e_keys cmds Enter
+e2e_wait_gone cmds "Press a key."
+e2e_wait_screen cmds "NEWSGROUPS:"
+asked=$(tr '\0' '\n' <"$received")
+[[ $(head -n 1 <<<"$asked") == "for r in trn "*" tin nn lynx; do command -v"* &&
+    $(tail -n 1 <<<"$asked") == "tin news.announce.newusers" ]] ||
+    fail "for the group the host received: $asked"
+[[ $(connections) == 1 ]] || fail "the reader was asked about on another connection"
 e2e_keys cmds q
 expect_closed cmds 0
 
