@@ -150,6 +150,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ravlo: cannot enter %s: %s\n", places.run, std::strerror(errno));
         endProgram(1);
     }
+    if (places.notice[0] != '\0') sayWholeAndWait(places.notice);  // the site must mend it
     std::printf("ravlo: menu data from %s, navmenu runs in %s, commands go to %s.\n", places.data,
                 places.run, session->description);
     runLauncher(*session, places);

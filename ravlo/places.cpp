@@ -102,8 +102,9 @@ bool findSetup(char (&path)[kPathMax]) {
     return false;
 }
 
-// The site's own data (a package's conffiles live in /etc), else the demo.
-bool siteData(char (&data)[kPathMax]) {
+// The site's own data (a package's conffiles live in /etc), else the demo;
+// a site directory that is there but gives no sample.txt is said in `notice`.
+bool siteData(char (&data)[kPathMax], char (&notice)[kNoticeMax]) {
     char own[kPathMax], prefix[kPathMax];
     if (!ownDirectory(own)) return false;
     char up[kPathMax + 8];
@@ -117,6 +118,16 @@ bool siteData(char (&data)[kPathMax]) {
                       std::strcmp(prefix, "/") == 0 ? "" : prefix);
     }
     if (holdsData(dir) && realpath(dir, data) != nullptr) return true;
+    struct stat info;
+    bool there = stat(dir, &info) == 0 && S_ISDIR(info.st_mode);
+    if ((there && access(dir, R_OK | X_OK) != 0) || (!there && errno == EACCES)) {
+        std::snprintf(notice, sizeof notice,
+                      "ravlo: %.200s cannot be read (%s); the demo's data stand in.", dir,
+                      std::strerror(EACCES));
+    } else if (there) {
+        std::snprintf(notice, sizeof notice,
+                      "ravlo: %.200s holds no sample.txt; the demo's data stand in.", dir);
+    }
     std::snprintf(dir, sizeof dir, "%s/share/navmenu/demo", prefix);
     return holdsData(dir) && realpath(dir, data) != nullptr;
 }
@@ -196,7 +207,7 @@ bool findPlaces(Places& places, char* failure, int size) {
     }
     if (holdsData(here)) {
         std::snprintf(places.data, sizeof places.data, "%s", here);
-    } else if (!siteData(places.data)) {
+    } else if (!siteData(places.data, places.notice)) {
         std::snprintf(failure, size,
                       "no sample.txt here, and neither site data (/etc/navmenu or "
                       "PREFIX/etc/navmenu) nor the demo (PREFIX/share/navmenu/demo)");

@@ -4,6 +4,7 @@
 #include <climits>
 
 inline constexpr int kPathMax = PATH_MAX;
+inline constexpr int kNoticeMax = 320;
 
 struct Places {
     char data[kPathMax] = {};       // holds sample.txt and the listings
@@ -12,6 +13,7 @@ struct Places {
     char navmenu[kPathMax] = {};    // the program
     char setup[kPathMax] = {};      // setup's program; empty when there is none
     bool linked = false;            // `run` is the state directory, linked to `data`
+    char notice[kNoticeMax] = {};   // one line about the site's data, or empty
 };
 
 // The data: the current directory when it holds sample.txt, else the site's

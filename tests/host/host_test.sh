@@ -338,4 +338,18 @@ e2e_wait_screen noreader "NEWSGROUPS:"
 e2e_keys noreader q
 e2e_expect_status noreader 0
 
+# --- A site directory that cannot be read: one line, and the demo's data ------
+
+chmod 000 "$site"
+e2e_run nosite "$W" "${ssh_login[@]}"
+# (The scratch path is long: the line wraps.)
+e2e_wait_screen nosite "the demo's data stand in. Press a key."
+e2e_screen nosite | tr -d '\n' | grep -qF "ravlo: $site cannot be read (Permission denied);" ||
+    fail "no line about the unreadable site directory"
+e2e_keys nosite x
+e2e_wait_screen nosite "Town Square"
+e2e_keys nosite q
+e2e_expect_status nosite 0
+chmod 755 "$site"
+
 echo "host e2e: ssh login, first start, finger, lynx, ftp, gopher, telnet, mail, news in tin, no loop, no reader"
