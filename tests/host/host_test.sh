@@ -352,4 +352,17 @@ e2e_keys nosite q
 e2e_expect_status nosite 0
 chmod 755 "$site"
 
+# --- A news server that does not answer: tin says so, ravlo in one line --------
+
+umount /usr/bin/tin || fail "cannot show tin again"
+sed -i 's/^NNTPSERVER=.*/NNTPSERVER=127.0.0.2/' "$home/.profile"  # innd listens on 127.0.0.1 only
+e2e_run deadnews "$W" "${ssh_login[@]}"
+e2e_wait_screen deadnews "NEWSGROUPS:"
+e2e_keys deadnews Enter
+e2e_wait_screen deadnews 'ravlo: "tin -r local.test" ended with status'
+e2e_keys deadnews x
+e2e_wait_screen deadnews "NEWSGROUPS:"
+e2e_keys deadnews q
+e2e_expect_status deadnews 0
+
 echo "host e2e: ssh login, first start, finger, lynx, ftp, gopher, telnet, mail, news in tin, no loop, no reader"
