@@ -66,8 +66,8 @@ MainMenuChoice runPlainRoomsMenu(const RoomName* rooms, int count, int current) 
         BoundedText<80> typed = readPlainLine();
         int n = plainNumber(typed);
         if (typed.empty() || typed == "<") return {};
-        if (typed == "f") return {MainChoice::FileBox, 0};
-        if (typed == "q") return {MainChoice::LogOut, 0};
+        if (typed == "f" || typed == "F") return {MainChoice::FileBox, 0};
+        if (typed == "q" || typed == "Q") return {MainChoice::LogOut, 0};
         if (n >= 1 && n <= lines) return choiceAt(count, n - 1);
         if (typed == "+" && top + kPageRows < lines) {
             top += kPageRows;
@@ -105,18 +105,9 @@ MainMenuChoice runRoomsMenu(const RoomName* rooms, int count, int current) {
         if (scan == kScanHome) moved = 0;
         if (scan == kScanEnd) moved = lines - 1;
         if (scan == kScanLeft || key == kKeyEscape) return {};
-<<<<<<< HEAD
-        if (key == 'f') return {MainChoice::FileBox, 0};
-        if (key == 'q') return {MainChoice::LogOut, 0};
-        if (key == kKeyEnter) return choiceAt(count, cursor);
-=======
         if (key == 'f' || key == 'F') return {MainChoice::FileBox, 0};
         if (key == 'q' || key == 'Q') return {MainChoice::LogOut, 0};
-        if (key == kKeyEnter) {
-            if (cursor < count) return {MainChoice::Room, cursor};
-            return {cursor == count ? MainChoice::FileBox : MainChoice::LogOut, 0};
-        }
->>>>>>> 792bfc5 (ravlo: setup on first start and --setup, a login never loops on navmenu's start-up error, a chosen group opens in a reader the host has, --version, capitals in its own menus)
+        if (key == kKeyEnter) return choiceAt(count, cursor);
         if (moved == cursor) continue;
         drawLookMarker(kFirstRow + cursor - top, false);
         cursor = moved;
