@@ -64,6 +64,21 @@ for file in "$SOURCE_DIR"/data/demo/*; do
     cmp -s "$file" "$root$installed" || fail "$installed differs from data/demo"
 done
 [[ -s "$root/usr/share/doc/navmenu/copyright" ]] || fail "no /usr/share/doc/navmenu/copyright"
+# The site's data: the demo's files as conffiles in /etc/navmenu, which an
+# upgrade keeps; no user's file among them.
+conffiles=$(dpkg-deb --ctrl-tarfile "$deb" | tar -xOf - ./conffiles 2>/dev/null)
+for file in sample.txt PART1 PART2 GEN1 GEN2 'READER.$$$'; do
+    grep -qxF "/etc/navmenu/$file" <<<"$conffiles" || fail "/etc/navmenu/$file is no conffile: $conffiles"
+    cmp -s "$SOURCE_DIR/data/demo/$file" "$root/etc/navmenu/$file" || fail "/etc/navmenu/$file is not the demo's"
+done
+[[ ! -e "$root/etc/navmenu/CURROOM.\$\$\$" ]] || fail "the site data hold a user's CURROOM.\$\$\$"
+"$root/usr/bin/checkdata" --site "$root/etc/navmenu" >/dev/null 2>"$work/site.log" ||
+    fail "checkdata --site on the installed site data: $(cat "$work/site.log")"
+[[ -f "$root/usr/share/navmenu/profile.sh" && -f "$root/usr/share/navmenu/exclude.txt" ]] ||
+    fail "the package lacks the profile line or the exclude lists"
+for client in tin inetutils-telnet gopher finger lynx ftp bsd-mailx lrzsz openssh-client; do
+    dpkg-deb -f "$deb" Recommends | grep -qw -- "$client" || fail "the package does not recommend $client"
+done
 
 # --- The installed programs run ----------------------------------------------
 
