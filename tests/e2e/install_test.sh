@@ -115,4 +115,18 @@ cmp -s "$state/ravlo/TEMPFILE.\$\$\$" <(printf 'logout\r\n') || fail "navmenu di
 [[ -z "$(ls -A "$E2E_WORK/elsewhere")" ]] || fail "ravlo wrote where it was started: $(ls -A "$E2E_WORK/elsewhere")"
 [[ "$(stat -c %a "$state/ravlo")" == 700 ]] || fail "the state directory is not the user's alone"
 
+# ravlo --setup asks again, there: the new answers replace the old, and one
+# line says where they are kept.
+said=$(cd "$E2E_WORK/elsewhere" && printf 'ann\nann@example.org\n5550000\n22c:\\ravlo\n' |
+    XDG_STATE_HOME="$state" HOME="$E2E_WORK" "$prefix/bin/ravlo" --setup)
+status=$?
+[[ $status == 0 ]] || fail "ravlo --setup ended with $status"
+[[ "$said" == *"ravlo: your answers are kept in ~/state/ravlo; ravlo --setup asks again."* ]] ||
+    fail "ravlo --setup said: $said"
+cmp -s "$state/ravlo/YOURINFO.\$\$\$" <(printf 'ann\r\nann@example.org\r\n5550000\r\n7E1\r\nc:\\ravlo\r\n') ||
+    fail "YOURINFO.\$\$\$ after ravlo --setup: $(od -c "$state/ravlo/YOURINFO.\$\$\$")"
+cmp -s "$state/ravlo/READER.\$\$\$" <(printf 'trn\r\n') && [[ ! -L "$state/ravlo/READER.\$\$\$" ]] ||
+    fail "READER.\$\$\$ after ravlo --setup is not the user's own trn"
+[[ $("$prefix/bin/ravlo" --version) == "ravlo (navmenu) "* ]] || fail "ravlo --version"
+
 echo "install e2e: all checks passed"
