@@ -121,8 +121,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     // The first start: setup's answers, where they will be read, before the
-    // first menu (the line dials with them).
-    if (answersMissing(places)) askAnswers(places, true);
+    // first menu (the line dials with them). Keys from a pipe are the menu's
+    // (a script), so setup asks only at a terminal.
+    if (answersMissing(places) && isatty(STDIN_FILENO)) askAnswers(places, true);
     mkdir(places.downloads, 0700);
     // Programs run from the menu know they run under it, so that a login
     // profile does not start a second menu.
