@@ -267,8 +267,11 @@ bool captureChild(const char* const argv[], char* out, int size, int timeoutMs) 
     int length = 0;
     bool late = false;
     for (int waited = 0;;) {
-        pollfd readable = {pipeFds[0], POLLIN, 0};
-        if (poll(&readable, 1, 100) == 0) {
+        // A hang-up or SIGTERM meanwhile ends the child and ravlo at once.
+        pollfd watched[2] = {{pipeFds[0], POLLIN, 0}, {signalFd, POLLIN, 0}};
+        int ready = poll(watched, 2, 100);
+        if (watched[1].revents != 0) takeHeldSignals(child);
+        if (ready <= 0 || watched[0].revents == 0) {
             waited += 100;
             late = waited >= timeoutMs;
             if (late) break;
