@@ -204,6 +204,10 @@ TEST(Dialer, ReadsTheResultCodes) {
         {"10", ModemReply::None, 0},
         {"ATDT5551234", ModemReply::None, 0},
         {"CONNECTED", ModemReply::None, 0},
+        {"Connect 1200", ModemReply::Connect, 1200},
+        {"CONNECT 2400 bbs.example.net:23", ModemReply::Connect, 2400},
+        {"DIALING bbs.example.net:23", ModemReply::None, 0},
+        {"no carrier", ModemReply::NoCarrier, 0},
         {"", ModemReply::None, 0},
     };
     for (const Case& c : cases) {
@@ -328,7 +332,7 @@ TEST_F(ModemTest, TellsEachWayADialEnds) {
     };
     for (const Case& c : cases) {
         start(c.options);
-        DialOutcome outcome = dialHost(line, "5551234", quick);
+        DialOutcome outcome = dialHost(line, ModemProfile{}, "ATDT5551234", "5551234", quick);
         EXPECT_EQ(outcome.end, c.end) << c.options.back();
         EXPECT_EQ(outcome.reply, c.reply) << c.options.back();
         closeSerial(line);
@@ -339,7 +343,7 @@ TEST_F(ModemTest, TellsEachWayADialEnds) {
 // Connects and runs terminal mode until the host's shell prompt; the host
 // log then holds what the host received.
 TerminalEnd connectAndLogIn(SerialLine& line, HostWatch& watch, const DialTimes& times) {
-    DialOutcome outcome = dialHost(line, "5551234", times);
+    DialOutcome outcome = dialHost(line, ModemProfile{}, "ATDT5551234", "5551234", times);
     EXPECT_EQ(outcome.end, DialEnd::Connected);
     if (outcome.end != DialEnd::Connected) return TerminalEnd::LineLost;
     watchCarrier(line);

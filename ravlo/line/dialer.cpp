@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "dialnumber.h"
 #include "userterm.h"
 
 namespace {
@@ -100,6 +101,16 @@ bool sendCommand(SerialLine& line, const char* command) {
     return serialWrite(line, command) && serialWrite(line, "\r");
 }
 
+// Upper case against any case: some devices answer "Connect 9600".
+bool sameWords(std::string_view line, std::string_view words) {
+    if (line.size() != words.size()) return false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        char c = line[i] >= 'a' && line[i] <= 'z' ? static_cast<char>(line[i] - 32) : line[i];
+        if (c != words[i]) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 ModemReply modemReply(std::string_view line, int& connectRate) {
@@ -107,9 +118,10 @@ ModemReply modemReply(std::string_view line, int& connectRate) {
     connectRate = 0;
     for (const Code& code : kCodes) {
         std::string_view name = code.text;
-        if (line == name) return code.reply;
-        if (code.reply == ModemReply::Connect && line.substr(0, name.size()) == name &&
-            line.size() > name.size() && line[name.size()] == ' ') {
+        if (sameWords(line, name)) return code.reply;
+        // CONNECT 2400, CONNECT 14400/ARQ, CONNECT 9600 bbs.example.net:23
+        if (code.reply == ModemReply::Connect && line.size() > name.size() &&
+            sameWords(line.substr(0, name.size()), name) && line[name.size()] == ' ') {
             int rate = 0;
             for (char c : line.substr(name.size() + 1)) {
                 if (c < '0' || c > '9' || rate > 10000000) break;
@@ -155,12 +167,20 @@ bool dialString(std::string_view number, char (&out)[kDialMax], char& refused) {
     return length > 0;
 }
 
-DialOutcome dialHost(SerialLine& line, const char* number, const DialTimes& times) {
-    // A reset, then the settings this program relies on: echo and words for
-    // the result codes, BUSY and NO DIALTONE reported, DCD that follows the
-    // carrier, and DTR dropped meaning "hang up".
-    static const char* const kReset[] = {"ATZ", "ATE1V1Q0X4&C1&D2"};
-    for (const char* command : kReset) {
+DialOutcome dialHost(SerialLine& line, const ModemProfile& profile, const char* dial,
+                     const char* shown, const DialTimes& times) {
+    // A reset, then the settings this program relies on (the profile's; for
+    // a Hayes modem echo and words for the result codes, BUSY and NO
+    // DIALTONE reported, DCD that follows the carrier, and DTR dropped
+    // meaning "hang up").
+    char reset[sizeof profile.reset], init[sizeof profile.init];
+    std::snprintf(reset, sizeof reset, "%s", profile.reset);
+    std::snprintf(init, sizeof init, "%s", profile.init);
+    modemCase(reset, profile.upperOnly);
+    modemCase(init, profile.upperOnly);
+    const char* const steps[] = {reset, init};
+    for (const char* command : steps) {
+        if (command[0] == '\0') continue;
         Wait wait{DialEnd::Failed, ModemReply::None, 0, 0};
         for (int attempt = 1; attempt <= times.resetTries; ++attempt) {
             sayStatus("%s (try %d of %d)...", command, attempt, times.resetTries);
@@ -176,9 +196,7 @@ DialOutcome dialHost(SerialLine& line, const char* number, const DialTimes& time
         sayStatus("OK");
     }
 
-    char dial[kDialMax + 8];
-    std::snprintf(dial, sizeof dial, "ATDT%s", number);
-    sayStatus("Dialing %s... (any key cancels)", number);
+    sayStatus("Dialing %s... (any key cancels)", shown);
     if (!sendCommand(line, dial)) return {DialEnd::LineGone};
     for (;;) {
         Wait wait = waitForReply(line, times.answerMs);

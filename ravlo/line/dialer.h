@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "line/serialline.h"
+#include "modemprofile.h"
 
 enum class ModemReply {
     None,  // not a result code (an echoed command, a blank line, noise)
@@ -57,5 +58,8 @@ struct DialTimes {
     int answerMs = 60000;  // for the answer to the dial
 };
 
-// Resets the modem, dials `number` (a dialString) and waits for its answer.
-DialOutcome dialHost(SerialLine& line, const char* number, const DialTimes& times);
+// Resets and sets up the modem as `profile` says, sends `dial` (a whole dial
+// command, dialCommand's) and waits for the answer; `shown` is the number
+// as the status line names it.
+DialOutcome dialHost(SerialLine& line, const ModemProfile& profile, const char* dial,
+                     const char* shown, const DialTimes& times);

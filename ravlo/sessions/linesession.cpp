@@ -16,6 +16,7 @@
 
 #include "children.h"
 #include "console.h"
+#include "dialnumber.h"
 #include "exchange.h"
 #include "line/dialer.h"
 #include "line/passthrough.h"
@@ -32,6 +33,7 @@ constexpr int kLogoutWaitMs = 3000;
 
 SerialLine line;
 HostWatch watch;
+ModemProfile profile;
 char description[kDeviceMax + 64];
 bool connected = false;
 
@@ -84,14 +86,16 @@ void closeLine() {
         startUserTerminal();
         serialWrite(line, "logout\r");
         if (!watchHangUp(kLogoutWaitMs)) {
-            dropDtr(line);
+            if (profile.hangUp == HangUpBy::Dtr) dropDtr(line);
             // A modem that does not follow DTR is told in words, after the
             // guard times of its escape sequence.
-            if (!watchHangUp(1000)) {
+            if (profile.hangUp == HangUpBy::Escape || !watchHangUp(1000)) {
                 usleep(1100 * 1000);
                 serialWrite(line, "+++");
                 usleep(1100 * 1000);
-                serialWrite(line, "ATH0\r");
+                char hangUp[] = "ATH0\r";
+                modemCase(hangUp, profile.upperOnly);
+                serialWrite(line, hangUp);
                 watchHangUp(1000);
             }
         }
@@ -210,9 +214,9 @@ DialTimes dialTimes() {
 }
 
 // Dials until connected or the user gives up; true when connected.
-bool dialUntilConnected(const char* number, Outcome& failure) {
+bool dialUntilConnected(const char* dial, const char* shown, Outcome& failure) {
     for (;;) {
-        DialOutcome outcome = dialHost(line, number, dialTimes());
+        DialOutcome outcome = dialHost(line, profile, dial, shown, dialTimes());
         switch (outcome.end) {
             case DialEnd::Connected:
                 return true;
@@ -241,26 +245,71 @@ bool dialUntilConnected(const char* number, Outcome& failure) {
     }
 }
 
+// "holds ";"" or "holds the control character 0x0d".
+void heldText(char refused, char (&out)[40]) {
+    unsigned char byte = static_cast<unsigned char>(refused);
+    if (byte >= 0x20 && byte < 0x7f) {
+        std::snprintf(out, sizeof out, "holds \"%c\"", refused);
+    } else {
+        std::snprintf(out, sizeof out, "holds the control character 0x%02x", byte);
+    }
+}
+
+// The modem profile and the number of YOURINFO.$$$ made into the dial
+// command; false with `failure` said when there is none to send.
+bool dialFor(const LineInfo& info, char (&dial)[kDialCommandMax], char (&shown)[kDialCommandMax],
+             Outcome& failure) {
+    char error[kProfileErrorMax];
+    if (!loadProfile(profile, error)) {
+        failWith(failure, "the modem profile %s.", error);
+        return false;
+    }
+    DialNumber number;
+    NumberReading reading = readNumber(info.phone.view(), number);
+    char held[40];
+    switch (info.found ? reading.fault : NumberFault::Empty) {
+        case NumberFault::None:
+            break;
+        case NumberFault::Refused:
+            heldText(reading.refused, held);
+            failWith(failure, "the telephone number in YOURINFO.$$$ %s, no dial character.",
+                     held);
+            return false;
+        case NumberFault::TooLong:
+            failWith(failure, "the telephone number in YOURINFO.$$$ is too long to dial.");
+            return false;
+        case NumberFault::BadPort:
+            failWith(failure, "the host in YOURINFO.$$$ has no port of 1-65535 after its \":\".");
+            return false;
+        case NumberFault::Empty:
+            failWith(failure, "no telephone number (YOURINFO.$$$): run setup first.");
+            return false;
+    }
+    char refused = '\0';
+    switch (dialCommand(profile, number, dial, refused)) {
+        case DialRefusal::None:
+            break;
+        case DialRefusal::NoHosts:
+            failWith(failure, "the %s modem dials telephone numbers only, and YOURINFO.$$$ "
+                     "names a host.", profile.name);
+            return false;
+        case DialRefusal::Unsafe:
+            heldText(refused, held);
+            failWith(failure, "the dial command %s, which would end it: not sent.", held);
+            return false;
+    }
+    numberText(number, shown);
+    return true;
+}
+
 }  // namespace
 
 const Session* openLineSession(int port, int rate, const char* infoDir, const char* downloads,
                                Outcome& failure) {
     failure = Outcome{};
     LineInfo info = readInfo(infoDir);
-    char number[kDialMax] = {};
-    char refused = '\0';
-    if (!info.found || !dialString(info.phone.view(), number, refused)) {
-        if (refused != '\0') {
-            failWith(failure,
-                     "the telephone number in YOURINFO.$$$ holds \"%c\", no dial character.",
-                     refused);
-        } else if (info.found && info.phone.length > 0 && number[0] != '\0') {
-            failWith(failure, "the telephone number in YOURINFO.$$$ is too long to dial.");
-        } else {
-            failWith(failure, "no telephone number (YOURINFO.$$$): run setup first.");
-        }
-        return nullptr;
-    }
+    char dial[kDialCommandMax], shown[kDialCommandMax];
+    if (!dialFor(info, dial, shown, failure)) return nullptr;
     Framing framing = framingOf(info.settings.view());
     if (!openPort(port, rate, framing, failure)) return nullptr;
     // A hang-up or SIGTERM while dialing ends ravlo before the launcher has
@@ -274,7 +323,7 @@ const Session* openLineSession(int port, int rate, const char* infoDir, const ch
     startUserTerminal();
     sayStatus("Port %d is %s, %d baud, %s.", port, line.device, rate,
               framing == Framing::SevenEven ? "7E1" : "8N1");
-    if (!dialUntilConnected(number, failure)) {
+    if (!dialUntilConnected(dial, shown, failure)) {
         closeSerial(line);
         stopUserTerminal();
         return nullptr;
