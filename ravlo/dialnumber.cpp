@@ -62,15 +62,17 @@ NumberReading readHost(std::string_view text, DialNumber& out) {
         }
         if (name.empty()) return refusedAt(':');  // ":23", or a v6 address without brackets
         for (char c : name) {
-            if (!isLetter(c) && !isDigit(c) && c != '.' && c != '-' && c != '_') return refusedAt(c);
+            if (!isLetter(c) && !isDigit(c) && c != '.' && c != '-' && c != '_')
+                return refusedAt(c);
         }
     }
     int value = 0;
     for (char c : port) {
         if (c == ':') return refusedAt(c);  // an unbracketed v6 address
-        if (!isDigit(c)) return port.find_first_not_of("0123456789:") != std::string_view::npos
-                                    ? refusedAt(c)
-                                    : NumberReading{NumberFault::BadPort};
+        if (!isDigit(c))
+            return port.find_first_not_of("0123456789:") != std::string_view::npos
+                       ? refusedAt(c)
+                       : NumberReading{NumberFault::BadPort};
         value = value * 10 + (c - '0');
         if (value > 65535) return {NumberFault::BadPort};
     }
@@ -94,6 +96,7 @@ NumberReading readNumber(std::string_view number, DialNumber& out) {
     out = DialNumber{};
     number = trimmed(number);
     if (number.empty()) return {NumberFault::Empty};
+    if (number.find('\0') != std::string_view::npos) return refusedAt('\0');
     if (looksLikeHost(number)) return readHost(number, out);
     char refused = '\0';
     if (dialString(number, out.telephone, refused)) return {};

@@ -143,8 +143,10 @@ bool applyLine(std::string_view key, std::string_view value, ModemProfile& p, in
     if (ok) return true;
     if (refused != '\0') {
         if (refused >= 0x20 && refused < 0x7f)
-            return fault(error, number, "%.*s holds \"%c\", which the modem would take as a "
-                         "command of its own", static_cast<int>(key.size()), key.data(), refused);
+            return fault(error, number,
+                         "%.*s holds \"%c\", which the modem would take as a "
+                         "command of its own",
+                         static_cast<int>(key.size()), key.data(), refused);
         return fault(error, number, "%.*s holds the control character 0x%02x",
                      static_cast<int>(key.size()), key.data(), refused & 0xff);
     }
@@ -198,8 +200,7 @@ bool parseProfile(std::string_view text, ModemProfile& out, char (&error)[kProfi
         line = trimmed(line);
         if (line.empty() || line[0] == '#') continue;
         size_t equals = line.find('=');
-        if (equals == std::string_view::npos)
-            return fault(error, number, "no \"key = value\"");
+        if (equals == std::string_view::npos) return fault(error, number, "no \"key = value\"");
         if (!applyLine(trimmed(line.substr(0, equals)), trimmed(line.substr(equals + 1)), out,
                        number, error))
             return false;

@@ -1,13 +1,14 @@
 // The number as a telephone number or a host, the modem profiles (presets
 // and the user's file) and the dial command each makes; nothing that could
 // end the dial command reaches the modem.
+#include "dialnumber.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
-#include "dialnumber.h"
 #include "modemprofile.h"
 #include "testing.h"
 
@@ -73,7 +74,10 @@ TEST(DialNumber, RefusesWhatCouldEndTheDialCommand) {
         {"bbs.example.net;ATH", NumberFault::Refused, ';'},
         {"5551234\rATH", NumberFault::Refused, '\r'},
         {"bbs.example.net\nATZ", NumberFault::Refused, '\n'},
-        {std::string("555\0" "1234", 8), NumberFault::Refused, '\0'},
+        {std::string("555\0"
+                     "1234",
+                     8),
+         NumberFault::Refused, '\0'},
         {"bbs\x1b.net", NumberFault::Refused, '\x1b'},
         {"bbs.example.net+++", NumberFault::Refused, '+'},
         {"+++ATH", NumberFault::Refused, '+'},
@@ -99,9 +103,10 @@ TEST(DialNumber, RefusesWhatCouldEndTheDialCommand) {
 TEST(ModemProfile, TheUsersFileAmendsAPresetAndRefusesUnsafeCommands) {
     ModemProfile p;
     char error[kProfileErrorMax];
-    ASSERT_TRUE(parseProfile("# my WiFi modem\npreset = retrowifi\ninit = ATE1V1Q0S37=9&Q6\n"
-                             "upper-case = yes\nhost-port = 6400\nhang-up = dtr\n",
-                             p, error))
+    ASSERT_TRUE(
+        parseProfile("# my WiFi modem\npreset = retrowifi\ninit = ATE1V1Q0S37=9&Q6\n"
+                     "upper-case = yes\nhost-port = 6400\nhang-up = dtr\n",
+                     p, error))
         << error;
     EXPECT_STREQ(p.name, "retrowifi");
     EXPECT_STREQ(p.init, "ATE1V1Q0S37=9&Q6");

@@ -158,7 +158,9 @@ bool dialString(std::string_view number, char (&out)[kDialMax], char& refused) {
     refused = '\0';
     for (char c : number) {
         if (c == ' ' || c == '-' || c == '.' || c == '(' || c == ')' || c == '\t') continue;
-        bool dialable = (c >= '0' && c <= '9') || std::strchr(",WwPpTt@!*#", c) != nullptr;
+        // strchr finds a NUL too: the terminator.
+        bool dialable =
+            (c >= '0' && c <= '9') || (c != '\0' && std::strchr(",WwPpTt@!*#", c) != nullptr);
         if (!dialable) refused = c;
         if (!dialable || length + 1 >= kDialMax) return false;
         out[length++] = c;

@@ -272,8 +272,7 @@ bool dialFor(const LineInfo& info, char (&dial)[kDialCommandMax], char (&shown)[
             break;
         case NumberFault::Refused:
             heldText(reading.refused, held);
-            failWith(failure, "the telephone number in YOURINFO.$$$ %s, no dial character.",
-                     held);
+            failWith(failure, "the telephone number in YOURINFO.$$$ %s, no dial character.", held);
             return false;
         case NumberFault::TooLong:
             failWith(failure, "the telephone number in YOURINFO.$$$ is too long to dial.");
@@ -290,8 +289,10 @@ bool dialFor(const LineInfo& info, char (&dial)[kDialCommandMax], char (&shown)[
         case DialRefusal::None:
             break;
         case DialRefusal::NoHosts:
-            failWith(failure, "the %s modem dials telephone numbers only, and YOURINFO.$$$ "
-                     "names a host.", profile.name);
+            failWith(failure,
+                     "the %s modem dials telephone numbers only, and YOURINFO.$$$ "
+                     "names a host.",
+                     profile.name);
             return false;
         case DialRefusal::Unsafe:
             heldText(refused, held);
