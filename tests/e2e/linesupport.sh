@@ -38,6 +38,15 @@ data_for() {  # name framing_key
 
 declare -A MODEM_PID=() PANE_SESSION=() LOCK=()
 
+# The modems first: a cable (socat) of a case that did not end cleanly would
+# otherwise hold the scratch directory until the cleaning gives up waiting.
+line_cleanup() {
+    local pid
+    for pid in "${MODEM_PID[@]}"; do kill "$pid" 2>/dev/null; done
+    host_cleanup
+}
+trap line_cleanup EXIT
+
 modem_start() {  # name [hayesmodem options]
     local name="$1"
     shift
