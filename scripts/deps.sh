@@ -57,7 +57,8 @@ case "${1:-base}" in
     # test host).
     need+=("socat:/usr/bin/socat" "lrzsz:/usr/bin/rz")
     # The whole host (tests/host): the servers of every entry kind and the
-    # clients the package recommends, local mail, the namespace's loopback.
+    # clients the package recommends, local mail, the namespace's loopback;
+    # a WiFi modem's call in the line's tests goes to the telnetd under socat.
     need+=("inetutils-telnetd:/usr/sbin/telnetd" "inetutils-telnet:/usr/bin/telnet"
       "fingerd:/usr/sbin/in.fingerd" "finger:/usr/bin/finger" "gophernicus:/usr/sbin/gophernicus"
       "gopher:/usr/bin/gopher" "lynx:/usr/bin/lynx" "tin:/usr/bin/tin"

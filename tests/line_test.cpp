@@ -15,6 +15,7 @@
 #include "line/linelock.h"
 #include "line/passthrough.h"
 #include "line/serialline.h"
+#include "telnet.h"
 #include "testing.h"
 #include "testline.h"
 #include "userterm.h"
@@ -279,6 +280,54 @@ TEST(HostWatch, SeesPromptsLoginsAndAZmodemStart) {
         starts += zmodem;
     }
     EXPECT_EQ(starts, 1);
+}
+
+TEST(Telnet, AnswersNegotiationOnceAndKeepsTheDataEightBitClean) {
+    struct Case {
+        std::string in;
+        std::string data;
+        std::string reply;
+    };
+    const std::string iac = "\xff";
+    const Case cases[] = {
+        {"login: ", "login: ", ""},
+        {iac + "\xfb\x01" + iac + "\xfb\x03", "",
+         iac + "\xfd\x01" + iac + "\xfd\x03"},              // WILL echo, SGA
+        {iac + "\xfd\x18" + "ok", "ok", iac + "\xfc\x18"},  // DO terminal type: WONT
+        {iac + "\xfd\x18", "", ""},                         // asked again: answered already
+        {iac + "\xfb\x25", "", iac + "\xfe\x25"},           // WILL authentication: DONT
+        {iac + "\xfe\x27", "", ""},                         // DONT: so it is
+        {"a" + iac + iac + "b",
+         "a\xff"
+         "b",
+         ""},                                                                  // data 255
+        {"\xc3\xa9" + iac + "\xfa\x18\x01" + iac + "\xf0!", "\xc3\xa9!", ""},  // a subnegotiation
+        {iac + "\xf1x", "x", ""},                                              // NOP
+    };
+    TelnetState state;
+    for (const Case& c : cases) {
+        std::string bytes = c.in;
+        unsigned char reply[kTelnetReplyMax];
+        int replyCount = 0;
+        int kept = telnetIn(state, reinterpret_cast<unsigned char*>(bytes.data()),
+                            static_cast<int>(bytes.size()), reply, replyCount);
+        EXPECT_EQ(bytes.substr(0, kept), c.data);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(reply), replyCount), c.reply);
+    }
+    // A sequence split across reads is still one.
+    std::string first = iac, second = "\xfd\x20z";
+    unsigned char reply[kTelnetReplyMax];
+    int replyCount = 0;
+    EXPECT_EQ(telnetIn(state, reinterpret_cast<unsigned char*>(first.data()), 1, reply, replyCount),
+              0);
+    EXPECT_EQ(
+        telnetIn(state, reinterpret_cast<unsigned char*>(second.data()), 3, reply, replyCount), 1);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(reply), replyCount), iac + "\xfc\x20");
+
+    const unsigned char out[] = {'l', 's', '\r', 0xff, 0};
+    unsigned char sent[10];
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(sent), telnetOut(out, 5, sent)),
+              std::string("ls\r\0\xff\xff\0", 7));
 }
 
 // ---- against the modem emulator ---------------------------------------------

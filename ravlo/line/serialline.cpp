@@ -155,6 +155,19 @@ bool carrierPresent(SerialLine& line) {
     return true;
 }
 
+// The telnet commands taken out of `count` bytes and answered.
+static int telnetData(SerialLine& line, unsigned char* bytes, int count) {
+    unsigned char reply[kTelnetReplyMax];
+    int replyCount = 0;
+    int kept = telnetIn(line.telnet, bytes, count, reply, replyCount);
+    if (replyCount > 0) {
+        line.telnet.on = false;  // the answers themselves go out as they are
+        serialWrite(line, reply, replyCount);
+        line.telnet.on = true;
+    }
+    return kept;
+}
+
 int serialRead(SerialLine& line, unsigned char* out, int capacity) {
     if (line.heldCount > 0) {
         int n = line.heldCount < capacity ? line.heldCount : capacity;
@@ -173,7 +186,13 @@ int serialRead(SerialLine& line, unsigned char* out, int capacity) {
     if (line.framing == Framing::SevenEven) {
         for (ssize_t i = 0; i < got; ++i) out[i] &= 0x7f;
     }
+    if (line.telnet.on) return telnetData(line, out, static_cast<int>(got));
     return static_cast<int>(got);
+}
+
+void startTelnet(SerialLine& line) {
+    line.telnet.on = true;
+    line.heldCount = telnetData(line, line.held, line.heldCount);
 }
 
 void serialUnread(SerialLine& line, const unsigned char* bytes, int count) {
@@ -187,14 +206,19 @@ void serialUnread(SerialLine& line, const unsigned char* bytes, int count) {
 bool serialWrite(SerialLine& line, const unsigned char* bytes, int count, int timeoutMs) {
     unsigned char framed[256];
     while (count > 0 && !line.gone && line.fd >= 0) {
-        int chunk =
-            count < static_cast<int>(sizeof framed) ? count : static_cast<int>(sizeof framed);
-        for (int i = 0; i < chunk; ++i) {
-            framed[i] = line.framing == Framing::SevenEven ? withEvenParity(bytes[i]) : bytes[i];
+        int chunk = count < 128 ? count : 128;
+        int length = chunk;
+        if (line.telnet.on) {
+            length = telnetOut(bytes, chunk, framed);
+        } else {
+            std::memcpy(framed, bytes, chunk);
+        }
+        if (line.framing == Framing::SevenEven) {
+            for (int i = 0; i < length; ++i) framed[i] = withEvenParity(framed[i]);
         }
         int sent = 0;
-        while (sent < chunk) {
-            ssize_t put = write(line.fd, framed + sent, chunk - sent);
+        while (sent < length) {
+            ssize_t put = write(line.fd, framed + sent, length - sent);
             if (put > 0) {
                 sent += static_cast<int>(put);
                 continue;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "line/linelock.h"
+#include "telnet.h"
 
 // The rates a line may be opened at, as the user types them.
 inline constexpr int kLineRates[] = {300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
@@ -45,6 +46,7 @@ struct SerialLine {
     char device[kDeviceMax] = {};
     unsigned char held[256] = {};  // read but given back (serialUnread)
     int heldCount = 0;
+    TelnetState telnet;  // on: a telnet server's commands handled in read and write
 };
 
 enum class LineOpened {
@@ -90,6 +92,10 @@ void serialUnread(SerialLine& line, const unsigned char* bytes, int count);
 // hung up or stayed blocked (flow control) for `timeoutMs`.
 bool serialWrite(SerialLine& line, const unsigned char* bytes, int count, int timeoutMs = 5000);
 bool serialWrite(SerialLine& line, std::string_view text);
+
+// From now on the far end is taken for a telnet server (see telnet.h),
+// what was given back with serialUnread included.
+void startTelnet(SerialLine& line);
 
 // Drops DTR for half a second (the rate set to 0, as POSIX hangs a line up),
 // which a modem set to follow DTR takes as "hang up now"; then the line is

@@ -34,6 +34,7 @@ constexpr int kLogoutWaitMs = 3000;
 SerialLine line;
 HostWatch watch;
 ModemProfile profile;
+bool hostCall = false;  // a host name was dialed, not a telephone number
 char description[kDeviceMax + 64];
 bool connected = false;
 
@@ -300,6 +301,7 @@ bool dialFor(const LineInfo& info, char (&dial)[kDialCommandMax], char (&shown)[
             return false;
     }
     numberText(number, shown);
+    hostCall = number.kind == NumberKind::Host;
     return true;
 }
 
@@ -330,6 +332,7 @@ const Session* openLineSession(int port, int rate, const char* infoDir, const ch
         return nullptr;
     }
     watchCarrier(line);
+    if (hostCall && profile.telnet) startTelnet(line);
     watchLine(serialFd(line), lostMeanwhile);
     connected = true;
     sayStatus("Connected. Ctrl-] brings the menu up at any moment.");

@@ -23,8 +23,8 @@ chmod +x "$hostbin/telnet"
 head -c 3000 /dev/urandom >"$hosthome/tides.bin"
 
 # Case NAME's data: a room with a telnet entry, and setup's files from piped
-# answers (FRAMING_KEY 1 is 8N1, 2 is 7E1).
-data_for() {  # name framing_key
+# answers (FRAMING_KEY 1 is 8N1, 2 is 7E1; the number 555-1234 unless given).
+data_for() {  # name framing_key [number]
     local dir="$E2E_WORK/$1.d"
     e2e_write_example "$dir"
     printf '%s\r\n' ' Town Square' '  -Catalogues' \
@@ -32,7 +32,7 @@ data_for() {  # name framing_key
         "$(printf '%25s' '')The library catalogue" \
         '    offers: Catalogues to search' '+++' 'beginuse' \
         'comp* ENTIRE LIST OF COMPUTER GROUPS' 'end.' >"$dir/sample.txt"
-    (cd "$dir" && printf 'jdoe\njdoe@example.net\n555-1234\n%s2c:\\ravlo\n' "$2" |
+    (cd "$dir" && printf 'jdoe\njdoe@example.net\n%s\n%s2c:\\ravlo\n' "${3:-555-1234}" "$2" |
         "$BIN_DIR/setup" >/dev/null) || fail "setup failed for $1"
 }
 

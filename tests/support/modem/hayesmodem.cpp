@@ -13,18 +13,30 @@
 // and the cable.
 //
 //   hayesmodem --port PATH [--dial RESULT] [--mute] [--ignore-dtr] [--host-log FILE]
-//              [--connect-delay MS] [--ready FILE] -- SHELL ARGS...
+//              [--connect-delay MS] [--ready FILE] [--dialect NAME] [--upper-only]
+//              [--host NAME]... -- SHELL ARGS...
 //
 // RESULT: connect (the default), busy, no-carrier, no-dialtone, no-answer,
 // error, silent (no result at all). --mute: the modem answers nothing.
 // --ignore-dtr: a dropped DTR does not hang up (a modem set to AT&D0).
 // The host log gets every byte the host was sent: the login name line, then
 // all the shell received.
+// --dialect: the device it stands for, in how it takes a dial of a host name
+// and the words it answers: hayes (telephone numbers only; "CONNECT 2400"),
+// zimodem (ATD"host:port", ATDT"..." with telnet spoken by the device;
+// a bare "CONNECT"), retrowifi (ATDT host[:port], port 23; "DIALING
+// host:port", then "CONNECT 2400"), tcpser (ATDT host:port; "CONNECT 2400").
+// A host name dialed is called on 127.0.0.1 at its port when it is one of
+// the --host names (NO ANSWER otherwise). --upper-only: commands in lower
+// case are not seen at all, as on devices that take upper case only.
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
@@ -35,6 +47,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -67,6 +80,14 @@ struct Modem {
     double outNext = 0, inNext = 0;  // when the next byte may pass, each way
     char** shellArgs = nullptr;
     pid_t cable = -1;  // socat
+    std::string dialect = "hayes";
+    bool upperOnly = false;
+    std::vector<std::string> hosts;
+    int hostPort = 0;        // the call's port on 127.0.0.1, when a host was dialed
+    std::string hostShown;   // host:port as dialed
+    bool translate = false;  // the device speaks telnet to the server itself
+    int iacStage = 0;        // of the server's telnet commands, when translating
+    unsigned char iacVerb = 0;
 };
 
 void cutCable(Modem& m) {
@@ -144,6 +165,10 @@ void logHost(Modem& m, const char* bytes, size_t count) {
 }
 
 void endShell(Modem& m) {
+    if (m.shellPid <= 0 && m.shell >= 0) {  // a call to a server
+        close(m.shell);
+        m.shell = -1;
+    }
     if (m.shellPid <= 0) return;
     kill(-m.shellPid, SIGHUP);
     kill(m.shellPid, SIGHUP);
@@ -180,8 +205,39 @@ void startShell(Modem& m) {
     _exit(0);
 }
 
+// What follows D in a dial of a host name, the host and port in `host` and
+// `port`; false for a telephone number. The dialect's form only.
+bool hostDialed(Modem& m, std::string target, std::string& host, int& port, bool& ok) {
+    ok = true;
+    bool telnet = !target.empty() && (target[0] == 'T' || target[0] == 't');
+    if (!target.empty() && strchr("TtPp", target[0])) target.erase(0, 1);
+    bool quoted = target.size() >= 2 && target.front() == '"' && target.back() == '"';
+    if (quoted) target = target.substr(1, target.size() - 2);
+    if (m.dialect == "retrowifi" && !target.empty() && strchr("+=-", target[0])) target.erase(0, 1);
+    bool named = false;
+    for (char c : target) named = named || isalpha(static_cast<unsigned char>(c)) || c == ':';
+    if (!named) return false;
+    if (m.dialect == "hayes" || (m.dialect == "zimodem") != quoted) {
+        ok = false;
+        return true;
+    }
+    m.translate = m.dialect == "zimodem" && telnet;
+    size_t colon = target.rfind(':');
+    port = 23;
+    host = target;
+    if (colon != std::string::npos) {
+        host = target.substr(0, colon);
+        port = atoi(target.c_str() + colon + 1);
+    }
+    if (!host.empty() && host.front() == '[') host = host.substr(1, host.size() - 2);
+    return true;
+}
+
 void runCommand(Modem& m, std::string line) {
+    std::string typed = line;
+    if (m.upperOnly && line.rfind("AT", 0) != 0) return;  // lower case: not seen
     for (char& c : line) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    if (m.upperOnly && line != typed) return;
     if (line.rfind("AT", 0) != 0) return;  // not for the modem
     std::string rest = line.substr(2);
     if (m.callUp && (rest == "H" || rest == "H0")) {
@@ -197,6 +253,18 @@ void runCommand(Modem& m, std::string line) {
     while (dial != std::string::npos && dial > 0 && rest[dial - 1] == '&')
         dial = rest.find('D', dial + 1);
     if (dial != std::string::npos) {
+        std::string host;
+        int port = 0;
+        bool ok = true;
+        m.hostPort = 0;
+        if (hostDialed(m, typed.substr(2 + dial + 1), host, port, ok)) {
+            if (!ok) return result(m, "ERROR");
+            bool known = false;
+            for (const std::string& h : m.hosts)
+                known = known || strcasecmp(h.c_str(), host.c_str()) == 0;
+            m.hostPort = known ? port : -1;
+            m.hostShown = host + ":" + std::to_string(port);
+        }
         m.state = State::Dialing;
         m.dialAt = now() + m.connectDelayMs / 1000.0;
         return;
@@ -212,6 +280,68 @@ void runCommand(Modem& m, std::string line) {
     result(m, "OK");
 }
 
+void callServer(Modem& m) {
+    int sock = m.hostPort > 0 ? socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0) : -1;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(m.hostPort > 0 ? m.hostPort : 0));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (m.dialect == "retrowifi") result(m, "DIALING " + m.hostShown);
+    if (sock < 0 || connect(sock, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+        if (sock >= 0) close(sock);
+        return result(m, "NO ANSWER");
+    }
+    fcntl(sock, F_SETFL, O_NONBLOCK);
+    m.shell = sock;
+    m.shellPid = -1;
+    result(m, m.dialect == "zimodem" ? "CONNECT" : "CONNECT " + std::to_string(portRate(m)));
+    m.state = State::Online;
+}
+
+// A server's telnet commands taken out and declined (but echo and
+// suppress go-ahead, which are taken), as a device that speaks telnet does.
+std::string translated(Modem& m, const char* in, ssize_t count) {
+    std::string data, reply;
+    for (ssize_t i = 0; i < count; ++i) {
+        unsigned char c = static_cast<unsigned char>(in[i]);
+        switch (m.iacStage) {
+            case 0:
+                if (c == 255)
+                    m.iacStage = 1;
+                else
+                    data += static_cast<char>(c);
+                break;
+            case 1:
+                m.iacStage = 0;
+                if (c == 255)
+                    data += static_cast<char>(c);
+                else if (c >= 251)
+                    m.iacVerb = c, m.iacStage = 2;
+                else if (c == 250)
+                    m.iacStage = 3;
+                break;
+            case 2: {
+                bool take = m.iacVerb == 251 && (c == 1 || c == 3);
+                unsigned char answer = m.iacVerb >= 253 ? 252 : take ? 253 : 254;
+                if (m.iacVerb != 254 && m.iacVerb != 252)
+                    reply += std::string{static_cast<char>(255), static_cast<char>(answer),
+                                         static_cast<char>(c)};
+                m.iacStage = 0;
+                break;
+            }
+            case 3:
+                if (c == 255) m.iacStage = 4;
+                break;
+            case 4:
+                m.iacStage = c == 240 ? 0 : 3;
+                break;
+        }
+    }
+    if (!reply.empty() && write(m.shell, reply.data(), reply.size()) < 0) {
+    }
+    return data;
+}
+
 void finishDial(Modem& m) {
     const std::string& r = m.dialResult;
     if (r == "silent") return;  // stays "dialing" for ever
@@ -221,6 +351,7 @@ void finishDial(Modem& m) {
     if (r == "no-dialtone") return result(m, "NO DIALTONE");
     if (r == "no-answer") return result(m, "NO ANSWER");
     if (r == "error") return result(m, "ERROR");
+    if (m.hostPort != 0) return callServer(m);
     result(m, "CONNECT " + std::to_string(portRate(m)));
     toComputer(m, std::string("\r\nThe test host (line ") + (m.sevenEven ? "7E1" : "8N1") +
                       ")\r\n\r\nhost login: ");
@@ -268,6 +399,11 @@ void fromComputer(Modem& m, unsigned char byte) {
             m.plusAt = t;
             m.lastFromComputer = t;
             logHost(m, &c, 1);
+            if (m.translate && (c == '\xff' || c == '\r')) {
+                const char pair[2] = {c, c == '\r' ? '\0' : c};
+                if (write(m.shell, pair, 2) < 0) hangUp(m);
+                return;
+            }
             if (write(m.shell, &c, 1) < 0) hangUp(m);
             return;
         }
@@ -316,7 +452,7 @@ void pump(Modem& m) {
     if (m.shell >= 0 && m.toComputer.size() < 4096) {
         char out[1024];
         ssize_t got = read(m.shell, out, sizeof out);
-        if (got > 0) toComputer(m, std::string(out, got));
+        if (got > 0) toComputer(m, m.translate ? translated(m, out, got) : std::string(out, got));
         if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) hangUp(m);
     }
 
@@ -360,6 +496,10 @@ int main(int argc, char** argv) {
             m.followDtr = false;
             continue;
         }
+        if (a == "--upper-only") {
+            m.upperOnly = true;
+            continue;
+        }
         if (i + 1 >= argc) return 2;
         const char* v = argv[++i];
         if (a == "--port")
@@ -370,6 +510,10 @@ int main(int argc, char** argv) {
             m.connectDelayMs = atoi(v);
         else if (a == "--ready")
             ready = v;
+        else if (a == "--dialect")
+            m.dialect = v;
+        else if (a == "--host")
+            m.hosts.push_back(v);
         else if (a == "--host-log")
             m.hostLog = open(v, O_WRONLY | O_CREAT | O_APPEND, 0644);
         else
