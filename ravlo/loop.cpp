@@ -151,10 +151,10 @@ void runNews(const Session& session, const Places& places, std::string_view comm
 }
 
 // The main menu; false when the user chose to log out.
-bool runMainMenu(const Places& places, int count, int& current) {
+bool runMainMenu(const Session& session, const Places& places, int count, int& current) {
     beginOwnScreen();
     MainMenuChoice chosen = runRoomsMenu(rooms, count, current);
-    if (chosen.choice == MainChoice::FileBox) runFileBox(places.downloads);
+    if (chosen.choice == MainChoice::FileBox) runFileBox(places.downloads, session.upload);
     endOwnScreen();
     if (chosen.choice == MainChoice::Room) current = chosen.room;
     return chosen.choice != MainChoice::LogOut;
@@ -231,10 +231,10 @@ void runLauncher(const Session& session, const Places& places) {
         } else if (command.empty()) {
             sayAndWait("ravlo: the command line is empty; nothing ran.");
         } else if (command == kMainMenuCommand) {
-            if (!runMainMenu(places, count, current)) return;
+            if (!runMainMenu(session, places, count, current)) return;
         } else if (command == kFileBoxCommand) {
             beginOwnScreen();
-            runFileBox(places.downloads);
+            runFileBox(places.downloads, session.upload);
             endOwnScreen();
         } else if (command == kLogoutCommand) {
             return;

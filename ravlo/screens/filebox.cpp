@@ -80,7 +80,7 @@ void drawPage(int top) {
         writeLookText(8, kFirstRow + row, line);
     }
     char keys[80];
-    std::snprintf(keys, sizeof keys, "[ENTER] Read   [D] Delete   \x1b/ESC Back%s",
+    std::snprintf(keys, sizeof keys, "[ENTER] Read   [D] Delete   [U] Upload   \x1b/ESC Back%s",
                   unlisted > 0 ? "   (more files than shown)" : "");
     writeLookText(3, 22, keys, kLightGrey);
 }
@@ -182,9 +182,28 @@ void runPlainFileBox(const char* downloads) {
     }
 }
 
+// The file sent with the session's upload, the user's terminal the sender's
+// meanwhile; the outcome goes to `message`.
+void uploadFile(Outcome (*upload)(const char*), const char* path, const char* name,
+                char (&message)[160]) {
+    if (upload == nullptr) {
+        std::snprintf(message, sizeof message, "No other side to send files to.");
+        return;
+    }
+    endOwnScreen();
+    Outcome outcome = upload(path);
+    beginOwnScreen();
+    showCursor(false);
+    if (outcome.ending == Ending::Ran) {
+        std::snprintf(message, sizeof message, "Sent %.60s to the host.", name);
+    } else {
+        std::snprintf(message, sizeof message, "%s", outcome.reason);
+    }
+}
+
 }  // namespace
 
-void runFileBox(const char* downloads) {
+void runFileBox(const char* downloads, Outcome (*upload)(const char* path)) {
     if (showingLines()) return runPlainFileBox(downloads);
     showCursor(false);
     readFolder(downloads);
@@ -213,6 +232,8 @@ void runFileBox(const char* downloads) {
                 std::snprintf(message, sizeof message,
                               "No pager: set PAGER, or install less or more.");
             readFolder(downloads);
+        } else if ((key == 'u' || key == 'U') && named) {
+            uploadFile(upload, path, files[cursor].name, message);
         } else if ((key == 'd' || key == 'D') && named) {
             char question[120];
             std::snprintf(question, sizeof question, "Delete %.60s? (y/n)", files[cursor].name);

@@ -25,6 +25,7 @@
 #include "screens/notice.h"
 #include "sessions/session.h"
 #include "userterm.h"
+#include "zmodemsend.h"
 
 namespace {
 
@@ -152,6 +153,18 @@ Outcome send(std::string_view command) {
 
 Outcome runLineCommand(std::string_view command) { return send(command); }
 
+// The host's rz takes the file; the host's shell prompt ends it as it ends
+// a command.
+Outcome uploadLine(const char* path) {
+    if (serialFd(line) < 0 || line.gone) return lost();
+    startUserTerminal();
+    Outcome sent = sendZmodem(line, path);
+    forgetTail(watch);
+    if (!serialWrite(line, "\r")) return lost();
+    Outcome after = untilPrompt();
+    return after.ending == Ending::Ran ? sent : after;
+}
+
 Outcome runLineFtp(std::string_view command, const FtpAnswers& answers) {
     watch.ftpOn = true;
     watch.answers = answers;
@@ -162,7 +175,8 @@ Outcome runLineFtp(std::string_view command, const FtpAnswers& answers) {
 // The host's shell has the user's terminal: every command crosses as it stands.
 bool askNothing(const char*, char*, int) { return false; }
 
-const Session kLineSession = {description, runLineCommand, runLineFtp, closeLine, askNothing};
+const Session kLineSession = {description, runLineCommand, runLineFtp,
+                              closeLine,   askNothing,     uploadLine};
 
 __attribute__((format(printf, 2, 3))) void failWith(Outcome& failure, const char* format, ...) {
     failure.ending = Ending::Failed;

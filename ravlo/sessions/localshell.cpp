@@ -41,7 +41,16 @@ bool askLocal(const char* script, char* answer, int size) {
     return captureChild(argv, answer, size, 5000);
 }
 
-constexpr Session kLocal = {"the local shell", runLocalCommand, runLocalFtp, closeLocal, askLocal};
+Outcome uploadLocal(const char*) {
+    Outcome outcome;
+    outcome.ending = Ending::Failed;
+    std::snprintf(outcome.reason, sizeof outcome.reason,
+                  "No other side: the local shell already has the file box's files.");
+    return outcome;
+}
+
+constexpr Session kLocal = {"the local shell", runLocalCommand, runLocalFtp,
+                            closeLocal,        askLocal,        uploadLocal};
 
 }  // namespace
 

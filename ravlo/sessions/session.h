@@ -49,6 +49,10 @@ struct Session {
     // characters, NUL-ended). False when the host cannot be asked that way
     // (the line: the user's terminal is the host's) or did not answer.
     bool (*ask)(const char* script, char* answer, int size);
+    // Copies the file at `path` (in the file box) to the host, with its
+    // progress on the user's terminal: Ran once it is there, else Failed (or
+    // Lost) with the reason.
+    Outcome (*upload)(const char* path);
 };
 
 // The user's own account on this machine: commands run by the user's shell

@@ -145,7 +145,38 @@ bool askSsh(const char* script, char* answer, int size) {
     return captureChild(argv, answer, size, 20000);
 }
 
-constexpr Session kSsh = {description, runSshCommand, runSshFtp, closeSsh, askSsh};
+// scp over the shared connection into the home directory on the host; its
+// progress meter on the user's terminal.
+Outcome uploadSsh(const char* path) {
+    char target[sizeof destination + 4];
+    const char* at = std::strrchr(destination, '@');
+    const char* host = at != nullptr ? at + 1 : destination;
+    if (std::strchr(host, ':') != nullptr) {  // an IPv6 address: scp wants it bracketed
+        std::snprintf(target, sizeof target, "%.*s[%s]:", static_cast<int>(host - destination),
+                      destination, host);
+    } else {
+        std::snprintf(target, sizeof target, "%s:", destination);
+    }
+    const char* argv[] = {
+        "scp", "-o", controlOption, "-o",   "ControlMaster=no", "-o", "LogLevel=ERROR",
+        "--",  path, target,        nullptr};
+    ChildEnd end = runChild(argv, nullptr);
+    const char* slash = std::strrchr(path, '/');
+    const char* name = slash != nullptr ? slash + 1 : path;
+    Outcome outcome;
+    if (end.exited && end.status == 0) return outcome;
+    outcome.ending = control("check") == 0 ? Ending::Failed : Ending::Lost;
+    if (outcome.ending == Ending::Lost) {
+        std::snprintf(outcome.reason, sizeof outcome.reason, "the connection to %.30s was lost.",
+                      destination);
+    } else {
+        std::snprintf(outcome.reason, sizeof outcome.reason, "%.60s was not copied (scp %s %d).",
+                      name, end.exited ? "status" : "signal", end.exited ? end.status : end.signal);
+    }
+    return outcome;
+}
+
+constexpr Session kSsh = {description, runSshCommand, runSshFtp, closeSsh, askSsh, uploadSsh};
 
 // A hang-up or SIGTERM while the master connects ends ravlo from here.
 void closeWhileOpening() {
