@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -10,6 +11,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "userterm.h"
@@ -129,7 +131,69 @@ bool watchHostByte(HostWatch& watch, unsigned char byte, bool& zmodem) {
     return true;
 }
 
+void statusText(int rate, long elapsedSeconds, int columns, char (&out)[128]) {
+    std::snprintf(out, sizeof out, " Ctrl-] menu | %d baud | %02ld:%02ld:%02ld", rate,
+                  elapsedSeconds / 3600, elapsedSeconds / 60 % 60, elapsedSeconds % 60);
+    if (columns > 0 && columns < static_cast<int>(sizeof out)) out[columns] = '\0';
+}
+
+namespace {
+
+int terminalRows(int& columns) {
+    winsize size{};
+    columns = 80;
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row < 3) return 0;
+    columns = size.ws_col;
+    return size.ws_row;
+}
+
+// The scrolling region above the bottom row (DECSTBM homes the cursor: it is
+// saved and put back), and the row itself in reverse video.
+void drawStatus(HostWatch& watch, bool region) {
+    int columns = 80;
+    int rows = terminalRows(columns);
+    if (rows == 0) return;
+    long second = (nowMs() - watch.connectedAtMs) / 1000;
+    if (!region && second == watch.shownSecond) return;
+    watch.shownSecond = second;
+    char text[128];
+    statusText(watch.rate, second, columns - 1, text);
+    char out[256];
+    int length =
+        std::snprintf(out, sizeof out, "\0337\033[%d;1H\033[7m%s\033[K\033[m\0338", rows, text);
+    if (region) {
+        char set[32];
+        int n = std::snprintf(set, sizeof set, "\0337\033[1;%dr\0338", rows - 1);
+        toUser(set, n);
+    }
+    toUser(out, length);
+}
+
+// The whole screen scrolls again; the row is cleared.
+void clearStatus() {
+    int columns = 80;
+    int rows = terminalRows(columns);
+    if (rows == 0) return;
+    char out[64];
+    int length = std::snprintf(out, sizeof out, "\0337\033[r\033[%d;1H\033[K\0338", rows);
+    toUser(out, length);
+}
+
+TerminalEnd runTerminalLoop(SerialLine& line, HostWatch& watch);
+
+}  // namespace
+
 TerminalEnd runTerminal(SerialLine& line, HostWatch& watch) {
+    if (!watch.statusLine) return runTerminalLoop(line, watch);
+    drawStatus(watch, true);
+    TerminalEnd end = runTerminalLoop(line, watch);
+    clearStatus();
+    return end;
+}
+
+namespace {
+
+TerminalEnd runTerminalLoop(SerialLine& line, HostWatch& watch) {
     long promptAt = -1;  // when the host last stopped on a prompt
     long carrierCheckedAt = nowMs();
     for (;;) {
@@ -190,6 +254,9 @@ TerminalEnd runTerminal(SerialLine& line, HostWatch& watch) {
         if (nowMs() - carrierCheckedAt >= kCarrierCheckMs) {
             carrierCheckedAt = nowMs();
             if (!carrierPresent(line)) return TerminalEnd::LineLost;
+            if (watch.statusLine) drawStatus(watch, false);
         }
     }
 }
+
+}  // namespace

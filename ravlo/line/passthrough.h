@@ -27,6 +27,12 @@ struct HostWatch {
     int tailLength = 0;
     int zmodemMatched = 0;        // bytes of a ZMODEM start seen so far
     char fileBox[kPathMax] = {};  // where ZMODEM receives files
+    // The status line: the terminal's bottom row kept for the menu key, the
+    // line's rate and the time connected, the rows above scrolling.
+    bool statusLine = false;
+    int rate = 0;
+    long connectedAtMs = 0;  // CLOCK_MONOTONIC
+    long shownSecond = -1;   // the elapsed second on the row now
 };
 
 enum class TerminalEnd {
@@ -46,7 +52,12 @@ bool looksLikeLogin(std::string_view line);
 // prompt that comes after it counts.
 inline void forgetTail(HostWatch& watch) { watch.tailLength = 0; }
 
-// Runs terminal mode until one of the ends above.
+// The status line's text for `elapsedSeconds` on a terminal `columns`
+// wide: " Ctrl-] menu | 2400 baud | 00:01:05", cut to fit.
+void statusText(int rate, long elapsedSeconds, int columns, char (&out)[128]);
+
+// Runs terminal mode until one of the ends above; with `statusLine` the
+// bottom row is the status line meanwhile and the whole screen again after.
 TerminalEnd runTerminal(SerialLine& line, HostWatch& watch);
 
 // The host's bytes as the watch sees them, one by one: true when the user id

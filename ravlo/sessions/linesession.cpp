@@ -349,6 +349,9 @@ const Session* openLineSession(int port, int rate, const char* infoDir, const ch
     if (hostCall && profile.telnet) startTelnet(line);
     watchLine(serialFd(line), lostMeanwhile);
     connected = true;
+    watch.statusLine = true;
+    watch.rate = rate;
+    watch.connectedAtMs = nowMs();
     sayStatus("Connected. Ctrl-] brings the menu up at any moment.");
     Outcome first = untilPrompt();
     if (first.ending == Ending::Lost) {

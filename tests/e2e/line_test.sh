@@ -18,6 +18,11 @@ e2e_wait_screen main "Dpt. : Catalogues"
 e2e_keys main Enter
 e2e_wait_screen main "Connected to library.example.net."
 expect_host main 'jdoe\rtelnet library.example.net\r'
+# The status line holds the bottom row while connected, the time running.
+[[ "$(e2e_row main 25)" =~ ^\ Ctrl-\]\ menu\ \|\ 2400\ baud\ \|\ 00:00:0[0-9]\ *$ ]] ||
+    fail "main: the bottom row is '$(e2e_row main 25)'"
+first=$(e2e_row main 25)
+e2e_poll eval '[[ "$(e2e_row main 25)" != "$first" ]]' || fail "main: the time stands still"
 e2e_keys main C-]
 e2e_command_ended main
 e2e_keys main q

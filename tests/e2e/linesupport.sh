@@ -67,6 +67,15 @@ line_start() {  # name rate [port device]
     PANE_SESSION[$name]=$(ps -o sid= -p "$(e2e_pid "$name")" | tr -d ' ')
 }
 
+# The file box with FILE chosen and U pressed, once the menu is up.
+upload() {  # name file
+    e2e_wait_screen "$1" "NEWSGROUPS:"
+    e2e_keys "$1" f
+    e2e_wait_screen "$1" "FILE BOX:"
+    e2e_wait_screen "$1" "$2"
+    e2e_keys "$1" u
+}
+
 host_has() { [[ "$(od -An -c "$E2E_WORK/$1.host" 2>/dev/null)" == "$(printf "$2" | od -An -c)" ]]; }
 expect_host() {  # name, printf format of what the host received
     e2e_poll host_has "$1" "$2" ||

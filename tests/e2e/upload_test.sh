@@ -1,18 +1,9 @@
 #!/usr/bin/env bash
 # U in the file box sends the chosen file to the host: over a dial-up line
-# with ZMODEM into the host's real rz (checked byte for byte), cancelled by
-# Ctrl-X five times or Ctrl-C, refused on 7E1; on the local shell there is no
-# other side.
+# with ZMODEM into the host's real rz (checked byte for byte), refused on
+# 7E1; on the local shell there is no other side. Cancelling is
+# uploadcancel_test.sh's.
 source "$(dirname "$0")/linesupport.sh"
-
-# The file box with FILE chosen, once the menu is up.
-upload() {  # name file
-    e2e_wait_screen "$1" "NEWSGROUPS:"
-    e2e_keys "$1" f
-    e2e_wait_screen "$1" "FILE BOX:"
-    e2e_wait_screen "$1" "$2"
-    e2e_keys "$1" u
-}
 
 data_for up 1
 mkdir -p "$E2E_WORK/up.d/downloads"
@@ -29,32 +20,6 @@ e2e_wait_screen up "NEWSGROUPS:"
 e2e_keys up q
 e2e_wait_screen up "Hung up."
 expect_clean_end up 0
-
-# Cancelled half way, each way the sender knows: said at once, and the host's
-# prompt back once its rz has read what the cable still held (the
-# emulator's pseudo-terminals hold far more than a modem's buffer).
-for cancel in "C-x C-x C-x C-x C-x" "C-c"; do
-    name=cancel${#cancel}
-    data_for "$name" 1
-    mkdir -p "$E2E_WORK/$name.d/downloads"
-    head -c 2000000 /dev/urandom >"$E2E_WORK/$name.d/downloads/$name.bin"
-    modem_start "$name"
-    line_start "$name" 115200
-    upload "$name" "$name.bin"
-    e2e_wait_screen "$name" "ZMODEM upload of $name.bin: the host's rz receives it"
-    sleep 1
-    # shellcheck disable=SC2086 # the keys are words
-    e2e_keys "$name" $cancel
-    E2E_TIMEOUT=2 e2e_wait_screen "$name" "ravlo: ZMODEM upload of $name.bin cancelled"
-    e2e_wait_screen "$name" "ZMODEM upload of $name.bin cancelled."
-    ! cmp -s "$E2E_WORK/$name.d/downloads/$name.bin" "$hosthome/$name.bin" ||
-        fail "$name: the whole file arrived"
-    e2e_keys "$name" Escape
-    e2e_wait_screen "$name" "NEWSGROUPS:"
-    e2e_keys "$name" q
-    e2e_wait_screen "$name" "Hung up."
-    expect_clean_end "$name" 0
-done
 
 # 7E1 cannot carry it: refused and said, nothing sent.
 data_for seven 2
