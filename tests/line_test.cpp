@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "line/dialer.h"
@@ -328,6 +329,34 @@ TEST(Telnet, AnswersNegotiationOnceAndKeepsTheDataEightBitClean) {
     unsigned char sent[10];
     EXPECT_EQ(std::string(reinterpret_cast<char*>(sent), telnetOut(out, 5, sent)),
               std::string("ls\r\0\xff\xff\0", 7));
+}
+
+TEST(HostWatch, TakesOnlyAnEscapeAfterASecondsSilenceAndItsOkSoon) {
+    struct Case {
+        const char* keys;
+        long firstAt;  // ms after the last key before them
+        const char* answer;
+        long answerAfter;  // ms after the keys
+        bool ato;
+    };
+    const Case cases[] = {
+        {"+++", 1200, "\r\nOK\r\n", 1100, true},
+        {"+++", 300, "\r\nOK\r\n", 1100, false},    // no silence before
+        {"a+++", 1200, "\r\nOK\r\n", 1100, false},  // a key before, in the same burst
+        {"+++b", 1200, "\r\nOK\r\n", 1100, false},  // a key after
+        {"+++", 1200, "\r\nOK\r\n", 5000, false},   // an OK long after is the host's
+        {"+++", 1200, "LOOK\r\n", 1100, false},
+    };
+    for (const Case& c : cases) {
+        HostWatch watch;
+        watch.resume = true;
+        long t = 10000;
+        watchEscapeKeys(watch, reinterpret_cast<const unsigned char*>("x"), 1, t);
+        watchEscapeKeys(watch, reinterpret_cast<const unsigned char*>(c.keys),
+                        static_cast<int>(std::strlen(c.keys)), t + c.firstAt);
+        EXPECT_EQ(escapeAnswered(watch, c.answer, t + c.firstAt + c.answerAfter), c.ato)
+            << c.keys << " " << c.firstAt << " " << c.answerAfter;
+    }
 }
 
 // ---- against the modem emulator ---------------------------------------------

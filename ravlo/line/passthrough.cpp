@@ -131,6 +131,31 @@ bool watchHostByte(HostWatch& watch, unsigned char byte, bool& zmodem) {
     return true;
 }
 
+void watchEscapeKeys(HostWatch& watch, const unsigned char* keys, int count, long nowMs) {
+    for (int i = 0; i < count; ++i) {
+        bool plus = keys[i] == '+' && (watch.plusses > 0 || nowMs - watch.lastKeyMs >= 1000);
+        watch.plusses = plus ? watch.plusses + 1 : 0;
+        watch.escapeAtMs = watch.plusses == 3 ? nowMs : -1;
+        if (watch.plusses == 3) watch.plusses = 0;
+        watch.lastKeyMs = nowMs;
+    }
+}
+
+bool escapeAnswered(HostWatch& watch, std::string_view text, long nowMs) {
+    // The modem waits a guard time of its own after the escape, then says OK.
+    if (watch.escapeAtMs < 0 || nowMs - watch.escapeAtMs > 4000) return false;
+    bool ok = false;  // a line of its own
+    for (size_t at = text.find("OK"); at != std::string_view::npos && !ok;
+         at = text.find("OK", at + 1)) {
+        bool startsLine = at == 0 || text[at - 1] == '\n' || text[at - 1] == '\r';
+        bool endsLine = at + 2 < text.size() && (text[at + 2] == '\r' || text[at + 2] == '\n');
+        ok = startsLine && endsLine;
+    }
+    if (!ok) return false;
+    watch.escapeAtMs = -1;
+    return true;
+}
+
 void statusText(int rate, long elapsedSeconds, int columns, char (&out)[128]) {
     std::snprintf(out, sizeof out, " Ctrl-] menu | %d baud | %02ld:%02ld:%02ld", rate,
                   elapsedSeconds / 3600, elapsedSeconds / 60 % 60, elapsedSeconds % 60);
@@ -221,6 +246,8 @@ TerminalEnd runTerminalLoop(SerialLine& line, HostWatch& watch) {
             if (got > 0 && !serialWrite(line, keys, static_cast<int>(got))) {
                 return TerminalEnd::LineLost;
             }
+            if (got > 0 && watch.resume)
+                watchEscapeKeys(watch, keys, static_cast<int>(got), nowMs());
         }
 
         unsigned char in[1024];
@@ -232,6 +259,11 @@ TerminalEnd runTerminalLoop(SerialLine& line, HostWatch& watch) {
                 int length = watchFtp(watch.ftp, watch.answers, reinterpret_cast<char*>(in), got,
                                       reply, static_cast<int>(sizeof reply));
                 if (length > 0) serialWrite(line, reinterpret_cast<unsigned char*>(reply), length);
+            }
+            if (escapeAnswered(watch, std::string_view(reinterpret_cast<char*>(in), got),
+                               nowMs())) {
+                serialWrite(line, "ATO\r");
+                sayStatus("The modem went to command mode (+++): ATO took the call back.");
             }
             int shown = 0;
             for (int i = 0; i < got; ++i) {

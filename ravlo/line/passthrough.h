@@ -33,6 +33,12 @@ struct HostWatch {
     int rate = 0;
     long connectedAtMs = 0;  // CLOCK_MONOTONIC
     long shownSecond = -1;   // the elapsed second on the row now
+    // The modem's escape typed by the user ("+++" between a second's silence
+    // each side): with `resume`, its OK is answered with ATO, the call goes on.
+    bool resume = false;
+    long lastKeyMs = -1000000;
+    int plusses = 0;
+    long escapeAtMs = -1;  // the third "+" of an escape, while its OK may come
 };
 
 enum class TerminalEnd {
@@ -55,6 +61,12 @@ inline void forgetTail(HostWatch& watch) { watch.tailLength = 0; }
 // The status line's text for `elapsedSeconds` on a terminal `columns`
 // wide: " Ctrl-] menu | 2400 baud | 00:01:05", cut to fit.
 void statusText(int rate, long elapsedSeconds, int columns, char (&out)[128]);
+
+// The user's keys as the escape watch sees them, at `nowMs`.
+void watchEscapeKeys(HostWatch& watch, const unsigned char* keys, int count, long nowMs);
+// True when `text` from the host is the modem's OK to an escape the user
+// typed just before (and the watch disarmed): ATO is owed.
+bool escapeAnswered(HostWatch& watch, std::string_view text, long nowMs);
 
 // Runs terminal mode until one of the ends above; with `statusLine` the
 // bottom row is the status line meanwhile and the whole screen again after.

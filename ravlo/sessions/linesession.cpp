@@ -350,6 +350,7 @@ const Session* openLineSession(int port, int rate, const char* infoDir, const ch
     watchLine(serialFd(line), lostMeanwhile);
     connected = true;
     watch.statusLine = true;
+    watch.resume = profile.resume;
     watch.rate = rate;
     watch.connectedAtMs = nowMs();
     sayStatus("Connected. Ctrl-] brings the menu up at any moment.");

@@ -30,6 +30,28 @@ e2e_wait_screen main "Hung up."
 expect_clean_end main 0
 expect_host main 'jdoe\rtelnet library.example.net\rlogout\r'
 
+# --- the modem's escape typed by the user: with a profile that resumes, ATO ---
+
+data_for resume 1
+profile_for resume "preset = retrowifi"
+modem_start resume
+line_start resume 115200
+e2e_wait_screen resume "NEWSGROUPS:"
+e2e_keys resume Tab Enter
+e2e_wait_screen resume "Dpt. : Catalogues"
+e2e_keys resume Enter
+e2e_wait_screen resume "Connected to library.example.net."
+sleep 1.2
+e2e_keys resume -l "+++"
+e2e_wait_screen resume "ATO took the call back."
+e2e_keys resume -l "hello"
+e2e_keys resume Enter
+e2e_command_ended resume
+expect_host resume 'jdoe\rtelnet library.example.net\r+++hello\r'
+e2e_keys resume q
+e2e_wait_screen resume "Hung up."
+expect_clean_end resume 0
+
 # --- a ZMODEM send from the host lands in the file box -------------------------
 
 data_for zmodem 1

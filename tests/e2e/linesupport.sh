@@ -63,7 +63,8 @@ modem_start() {  # name [hayesmodem options]
 
 line_start() {  # name rate [port device]
     local name="$1" rate="$2" port="${3:-$E2E_WORK/$1.port}"
-    e2e_run "$name" "$E2E_WORK/$name.d" env RAVLO_PORT1="$port" RAVLO_DIAL_WAIT=2 "$ravlo" 1 "$rate"
+    e2e_run "$name" "$E2E_WORK/$name.d" env RAVLO_PORT1="$port" RAVLO_DIAL_WAIT=2 \
+        XDG_CONFIG_HOME="$E2E_WORK/$name.config" "$ravlo" 1 "$rate"
     PANE_SESSION[$name]=$(ps -o sid= -p "$(e2e_pid "$name")" | tr -d ' ')
 }
 
@@ -74,6 +75,12 @@ upload() {  # name file
     e2e_wait_screen "$1" "FILE BOX:"
     e2e_wait_screen "$1" "$2"
     e2e_keys "$1" u
+}
+
+# Case NAME's modem profile (ravlo/modem in its configuration directory).
+profile_for() {  # name, the profile's lines
+    mkdir -p "$E2E_WORK/$1.config/ravlo"
+    printf '%s\n' "${@:2}" >"$E2E_WORK/$1.config/ravlo/modem"
 }
 
 host_has() { [[ "$(od -An -c "$E2E_WORK/$1.host" 2>/dev/null)" == "$(printf "$2" | od -An -c)" ]]; }

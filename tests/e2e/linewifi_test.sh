@@ -26,11 +26,6 @@ socat "TCP-LISTEN:$port,bind=127.0.0.1,reuseaddr,fork" \
 HOST_PIDS+=($!)
 e2e_poll host_listening "$port" || fail "telnetd did not listen on $port"
 
-profile_for() {  # name, the profile's lines
-    mkdir -p "$E2E_WORK/$1.config/ravlo"
-    printf '%s\n' "${@:2}" >"$E2E_WORK/$1.config/ravlo/modem"
-}
-
 wifi_start() {  # name rate
     e2e_run "$1" "$E2E_WORK/$1.d" env RAVLO_PORT1="$E2E_WORK/$1.port" RAVLO_DIAL_WAIT=2 \
         XDG_CONFIG_HOME="$E2E_WORK/$1.config" "$ravlo" 1 "$2"
