@@ -121,6 +121,13 @@ Outcome sendZmodem(SerialLine& line, const char* path) {
     const char* name = slash != nullptr ? slash + 1 : path;
     if (line.framing == Framing::SevenEven)
         return failed("ZMODEM transfer refused: it needs an 8N1 line, and this one is 7E1%s", "");
+    // sz writes the line itself: the telnet server would take its 255s for
+    // commands.
+    if (line.telnet.on)
+        return failed(
+            "ZMODEM transfer refused: the host is a telnet server%s (set telnet = no "
+            "in the modem profile when the device speaks telnet itself)",
+            "");
     sayStatus(
         "ZMODEM upload of %s: the host's rz receives it (Ctrl-X five times or Ctrl-C "
         "cancels)",

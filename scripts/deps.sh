@@ -70,6 +70,9 @@ case "${1:-base}" in
     need+=("libbenchmark-dev:/usr/include/benchmark/benchmark.h")
     # The launcher's figures over ssh, against a private sshd.
     need+=("openssh-server:/usr/sbin/sshd" "openssh-client:/usr/bin/ssh")
+    # The line's figures: the modem emulator's cable, ZMODEM, and the telnetd a
+    # dialed host name reaches.
+    need+=("socat:/usr/bin/socat" "lrzsz:/usr/bin/rz" "inetutils-telnetd:/usr/sbin/telnetd")
     # The peers the wire benchmark measures beside the menu in the same run.
     need+=("dialog:/usr/bin/dialog" "whiptail:/usr/bin/whiptail")
     # And slrn's group list, from a private news server; innd runs only where

@@ -44,14 +44,19 @@ void sendUserId(SerialLine& line, const HostWatch& watch) {
 // lrzsz's rz on the line, receiving into the file box; its progress goes to
 // the user's terminal. The line is blocking while rz has it.
 void receiveZmodem(SerialLine& line, const char* fileBox) {
-    if (line.framing == Framing::SevenEven) {
-        // Seven bits cannot carry a binary transfer: the sender is told to
-        // stop (eight CANs, then backspaces over them) instead of a file
-        // arriving corrupt.
+    if (line.framing == Framing::SevenEven || line.telnet.on) {
+        // Seven bits cannot carry a binary transfer, nor can rz on a line
+        // whose telnet server doubles its 255s: the sender is told to stop
+        // (eight CANs, then backspaces over them) instead of a file arriving
+        // corrupt.
         static const unsigned char kCancel[] = {0x18, 0x18, 0x18, 0x18, 0x18, 0x18, 0x18, 0x18,
                                                 8,    8,    8,    8,    8,    8,    8,    8};
         serialWrite(line, kCancel, sizeof kCancel);
-        sayStatus("ZMODEM transfer refused: it needs an 8N1 line, and this one is 7E1");
+        if (line.telnet.on) {
+            sayStatus("ZMODEM transfer refused: the host is a telnet server");
+        } else {
+            sayStatus("ZMODEM transfer refused: it needs an 8N1 line, and this one is 7E1");
+        }
         usleep(500 * 1000);  // the sender's own ending goes first
         serialWrite(line, "\r");
         return;
