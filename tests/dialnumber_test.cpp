@@ -1,7 +1,7 @@
 // The number as a telephone number or a host, the modem profiles (presets
 // and the user's file) and the dial command each makes; nothing that could
 // end the dial command reaches the modem.
-#include "dialnumber.h"
+#include "line/dialnumber.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "modemprofile.h"
+#include "line/modemprofile.h"
 #include "testing.h"
 
 namespace {

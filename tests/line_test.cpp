@@ -16,7 +16,7 @@
 #include "line/linelock.h"
 #include "line/passthrough.h"
 #include "line/serialline.h"
-#include "telnet.h"
+#include "line/telnet.h"
 #include "testing.h"
 #include "testline.h"
 #include "userterm.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "dialnumber.h"
+#include "line/dialnumber.h"
 #include "userterm.h"
 
 namespace {

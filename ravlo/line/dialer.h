@@ -5,8 +5,8 @@
 
 #include <string_view>
 
+#include "line/modemprofile.h"
 #include "line/serialline.h"
-#include "modemprofile.h"
 
 enum class ModemReply {
     None,  // not a result code (an echoed command, a blank line, noise)

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "line/linelock.h"
-#include "telnet.h"
+#include "line/telnet.h"
 
 // The rates a line may be opened at, as the user types them.
 inline constexpr int kLineRates[] = {300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};

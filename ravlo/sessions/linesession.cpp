@@ -16,16 +16,16 @@
 
 #include "children.h"
 #include "console.h"
-#include "dialnumber.h"
 #include "exchange.h"
 #include "line/dialer.h"
+#include "line/dialnumber.h"
 #include "line/passthrough.h"
+#include "line/zmodemsend.h"
 #include "linefile.h"
 #include "programend.h"
 #include "screens/notice.h"
 #include "sessions/session.h"
 #include "userterm.h"
-#include "zmodemsend.h"
 
 namespace {
 

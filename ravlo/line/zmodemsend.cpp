@@ -1,4 +1,4 @@
-#include "zmodemsend.h"
+#include "line/zmodemsend.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -4,8 +4,8 @@
 // The caller has the user's terminal raw (startUserTerminal).
 #pragma once
 
-#include "serialline.h"
-#include "session.h"
+#include "line/serialline.h"
+#include "sessions/session.h"
 
 // Sends `path`; Ran when the host's rz took it all, Failed with the reason
 // (7E1 refused before anything is sent, sz missing, cancelled, failed).

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "line/dialer.h"
-#include "modemprofile.h"
+#include "line/modemprofile.h"
 
 enum class NumberKind { Telephone, Host };
 

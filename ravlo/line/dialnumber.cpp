@@ -1,4 +1,4 @@
-#include "dialnumber.h"
+#include "line/dialnumber.h"
 
 #include <cstdio>
 #include <cstring>

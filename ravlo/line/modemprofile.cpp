@@ -1,4 +1,4 @@
-#include "modemprofile.h"
+#include "line/modemprofile.h"
 
 #include <fcntl.h>
 #include <unistd.h>
