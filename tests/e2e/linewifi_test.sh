@@ -57,6 +57,12 @@ data_for plain 1 "bbs.example.net:$port"
 modem_start plain --dialect tcpser --host bbs.example.net
 wifi_call plain 9600 "CONNECT 9600"
 
+# tcpser: the same form, from its preset; the address as digits.
+data_for tcp 1 "127.0.0.1:$port"
+profile_for tcp "preset = tcpser"
+modem_start tcp --dialect tcpser --host 127.0.0.1
+wifi_call tcp 19200 "CONNECT 19200"
+
 # zimodem: ATDT"host:port", telnet spoken by the device, a bare CONNECT.
 data_for zim 1 "bbs.example.net:$port"
 profile_for zim "preset = zimodem"
