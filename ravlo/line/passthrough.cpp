@@ -184,8 +184,11 @@ void drawStatus(HostWatch& watch, bool region) {
     int rows = terminalRows(columns);
     if (rows == 0) return;
     long second = (nowMs() - watch.connectedAtMs) / 1000;
+    // A resized terminal gives up its scrolling region: set it again.
+    region = region || rows != watch.shownRows;
     if (!region && second == watch.shownSecond) return;
     watch.shownSecond = second;
+    watch.shownRows = rows;
     char text[128];
     statusText(watch.rate, second, columns - 1, text);
     char out[256];

@@ -33,6 +33,7 @@ struct HostWatch {
     int rate = 0;
     long connectedAtMs = 0;  // CLOCK_MONOTONIC
     long shownSecond = -1;   // the elapsed second on the row now
+    int shownRows = 0;       // the terminal's height it was drawn for
     // The modem's escape typed by the user ("+++" between a second's silence
     // each side): with `resume`, its OK is answered with ATO, the call goes on.
     bool resume = false;

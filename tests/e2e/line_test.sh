@@ -23,6 +23,11 @@ expect_host main 'jdoe\rtelnet library.example.net\r'
     fail "main: the bottom row is '$(e2e_row main 25)'"
 first=$(e2e_row main 25)
 e2e_poll eval '[[ "$(e2e_row main 25)" != "$first" ]]' || fail "main: the time stands still"
+# A taller terminal: the status line moves to its new bottom row.
+e2e_tmux resize-window -t main -x 80 -y 30
+e2e_poll eval '[[ "$(e2e_row main 30)" == " Ctrl-] menu | 2400 baud | "* ]]' ||
+    fail "main: after a resize the bottom row is '$(e2e_row main 30)'"
+e2e_tmux resize-window -t main -x 80 -y 25
 e2e_keys main C-]
 e2e_command_ended main
 e2e_keys main q
