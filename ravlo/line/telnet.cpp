@@ -41,14 +41,16 @@ int telnetIn(TelnetState& state, unsigned char* bytes, int count,
             case TelnetStage::Data:
                 if (byte == kIac) {
                     state.stage = TelnetStage::Command;
-                } else {
+                } else if (!(byte == 0 && state.afterCr)) {
                     bytes[kept++] = byte;
                 }
+                state.afterCr = byte == '\r';
                 break;
             case TelnetStage::Command:
                 state.stage = TelnetStage::Data;
                 if (byte == kIac) {
                     bytes[kept++] = byte;
+                    state.afterCr = false;
                 } else if (byte >= kWill) {
                     state.verb = byte;
                     state.stage = TelnetStage::Option;

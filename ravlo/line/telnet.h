@@ -11,6 +11,7 @@ struct TelnetState {
     bool on = false;
     TelnetStage stage = TelnetStage::Data;
     unsigned char verb = 0;
+    bool afterCr = false;  // the last data byte was a CR: a NUL after it is no data
     // The answer last given for each option, per side: a request repeated is
     // not answered again, so that two programs never loop on one option.
     unsigned char ourSide[256] = {};    // to DO / DONT

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
@@ -39,7 +40,7 @@ Outcome failed(const char* format, const char* name) {
 // sz with the line as its standard input and output and the user's terminal
 // as its error (the progress), in ravlo's process group so that ravlo keeps
 // the keyboard; the signals ravlo holds are the child's again.
-pid_t startSender(SerialLine& line, const char* path) {
+pid_t startSender(int fd, const char* path) {
     pid_t parent = getpid();
     pid_t pid = fork();
     if (pid != 0) return pid;
@@ -49,12 +50,32 @@ pid_t startSender(SerialLine& line, const char* path) {
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     for (int sig : {SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGHUP}) signal(sig, SIG_DFL);
-    int fd = serialFd(line);
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     dup2(fd, STDIN_FILENO);
     dup2(fd, STDOUT_FILENO);
     execlp("sz", "sz", "--binary", path, static_cast<char*>(nullptr));
     _exit(127);
+}
+
+// Between sz's end of a socket pair (`pair`) and a line that speaks telnet:
+// what sz writes goes out with its 255s doubled, what comes in without the
+// server's commands. False once the line hung up.
+bool pumpTelnet(SerialLine& line, int pair, bool lineReady, bool pairReady) {
+    unsigned char bytes[512];
+    if (pairReady) {
+        ssize_t got = read(pair, bytes, sizeof bytes);
+        if (got > 0 && !serialWrite(line, bytes, static_cast<int>(got))) return false;
+    }
+    if (lineReady || line.heldCount > 0) {
+        int got = serialRead(line, bytes, sizeof bytes);
+        if (got < 0) return false;
+        for (int sent = 0; sent < got;) {
+            ssize_t put = write(pair, bytes + sent, got - sent);
+            if (put <= 0) break;  // sz has gone
+            sent += static_cast<int>(put);
+        }
+    }
+    return true;
 }
 
 // Ctrl-C, or the fifth Ctrl-X in a row, among `keys`.
@@ -121,26 +142,35 @@ Outcome sendZmodem(SerialLine& line, const char* path) {
     const char* name = slash != nullptr ? slash + 1 : path;
     if (line.framing == Framing::SevenEven)
         return failed("ZMODEM transfer refused: it needs an 8N1 line, and this one is 7E1%s", "");
-    // sz writes the line itself: the telnet server would take its 255s for
-    // commands.
-    if (line.telnet.on)
-        return failed(
-            "ZMODEM transfer refused: the host is a telnet server%s (set telnet = no "
-            "in the modem profile when the device speaks telnet itself)",
-            "");
     sayStatus(
         "ZMODEM upload of %s: the host's rz receives it (Ctrl-X five times or Ctrl-C "
         "cancels)",
         name);
     int flags = fcntl(serialFd(line), F_GETFL);
-    pid_t pid = startSender(line, path);
-    if (pid < 0) return failed("ZMODEM upload of %s: sz could not be started.", name);
+    // On a telnet call sz talks to ravlo, which speaks telnet on the line;
+    // otherwise sz has the line itself.
+    int pair[2] = {-1, -1};
+    if (line.telnet.on && socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
+        return failed("ZMODEM upload of %s: no socket pair for sz.", name);
+    pid_t pid = startSender(pair[1] >= 0 ? pair[1] : serialFd(line), path);
+    if (pair[1] >= 0) close(pair[1]);
+    if (pid < 0) {
+        if (pair[0] >= 0) close(pair[0]);
+        return failed("ZMODEM upload of %s: sz could not be started.", name);
+    }
     int status = 0, crossings = 0;
     bool cancelled = false;
     for (;;) {
         if (waitpid(pid, &status, WNOHANG) == pid) break;
-        pollfd keys{userKeyFd(), POLLIN, 0};
-        if (poll(&keys, 1, 100) <= 0 || !(keys.revents & (POLLIN | POLLHUP))) continue;
+        pollfd watch[3] = {{userKeyFd(), POLLIN, 0}, {pair[0], POLLIN, 0}, {-1, POLLIN, 0}};
+        if (pair[0] >= 0) watch[2].fd = serialFd(line);
+        poll(watch, 3, line.heldCount > 0 && pair[0] >= 0 ? 0 : 100);
+        if (pair[0] >= 0 &&
+            !pumpTelnet(line, pair[0], watch[2].revents & POLLIN, watch[1].revents & POLLIN)) {
+            cancelSender(line, pid, status);
+            break;
+        }
+        if (!(watch[0].revents & (POLLIN | POLLHUP))) continue;
         unsigned char in[64];
         ssize_t got = read(userKeyFd(), in, sizeof in);
         if (got == 0) noteKeysEnded();
@@ -151,6 +181,16 @@ Outcome sendZmodem(SerialLine& line, const char* path) {
         }
     }
     fcntl(serialFd(line), F_SETFL, flags);
+    if (pair[0] >= 0) {
+        // What sz wrote last (its "OO") may still be in the pair; sz has
+        // closed its end, so the read ends at once.
+        unsigned char last[512];
+        ssize_t got;
+        while (!cancelled && (got = read(pair[0], last, sizeof last)) > 0) {
+            if (!serialWrite(line, last, static_cast<int>(got))) break;
+        }
+        close(pair[0]);
+    }
     if (cancelled) {
         sayStatus("ZMODEM upload of %s cancelled", name);
         return failed("ZMODEM upload of %s cancelled.", name);
