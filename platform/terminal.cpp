@@ -18,7 +18,7 @@
 #include "backend.h"
 #include "console.h"
 #include "keywait.h"
-#include "presenter.h"
+#include "presenter/presenter.h"
 #include "programend.h"
 #include "signals.h"
 #include "terminfo.h"

@@ -8,8 +8,8 @@
 // It only composes bytes; the terminal backend writes them, once per update.
 #pragma once
 
-#include "console.h"
-#include "terminfo.h"
+#include "../console.h"
+#include "../terminfo.h"
 
 struct PresenterOptions {
     bool utf8 = false;            // glyphs as Unicode, else the line-drawing set and ASCII
