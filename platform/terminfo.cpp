@@ -5,7 +5,6 @@
 #include <term.h>
 
 #include <cstring>
-#include <initializer_list>
 
 namespace {
 
@@ -21,41 +20,51 @@ int numberOf(const char* name) {
     return value > 0 ? value : 0;
 }
 
+// Every string the presenter may use, by its terminfo name.
+struct StringCapability {
+    const char* name;
+    const char* TermInfo::*member;
+};
+constexpr StringCapability kStrings[] = {
+    {"cup", &TermInfo::cursorAddress},
+    {"home", &TermInfo::home},
+    {"cr", &TermInfo::carriageReturn},
+    {"cud1", &TermInfo::down},
+    {"cuu1", &TermInfo::up},
+    {"cuf1", &TermInfo::right},
+    {"cub1", &TermInfo::left},
+    {"cud", &TermInfo::downBy},
+    {"cuu", &TermInfo::upBy},
+    {"cuf", &TermInfo::rightBy},
+    {"cub", &TermInfo::leftBy},
+    {"hpa", &TermInfo::column},
+    {"vpa", &TermInfo::row},
+    {"clear", &TermInfo::clearScreen},
+    {"el", &TermInfo::eraseLine},
+    {"ech", &TermInfo::eraseChars},
+    {"rep", &TermInfo::repeat},
+    {"sgr0", &TermInfo::resetLook},
+    {"bold", &TermInfo::bold},
+    {"rev", &TermInfo::reverse},
+    {"setaf", &TermInfo::foreground},
+    {"setab", &TermInfo::background},
+    {"op", &TermInfo::defaultColours},
+    {"civis", &TermInfo::hideCursor},
+    {"cnorm", &TermInfo::showCursor},
+    {"smacs", &TermInfo::lineDrawingOn},
+    {"rmacs", &TermInfo::lineDrawingOff},
+    {"acsc", &TermInfo::lineDrawingSet},
+    {"enacs", &TermInfo::lineDrawingEnable},
+};
+
 }  // namespace
 
 bool loadTermInfo(TermInfo& info, const char* term, int fd) {
     int error = 0;
     if (setupterm(term, fd, &error) != 0) return false;
     info = TermInfo{};
-    info.cursorAddress = stringOf("cup");
-    info.home = stringOf("home");
-    info.carriageReturn = stringOf("cr");
-    info.down = stringOf("cud1");
-    info.up = stringOf("cuu1");
-    info.right = stringOf("cuf1");
-    info.left = stringOf("cub1");
-    info.downBy = stringOf("cud");
-    info.upBy = stringOf("cuu");
-    info.rightBy = stringOf("cuf");
-    info.leftBy = stringOf("cub");
-    info.column = stringOf("hpa");
-    info.row = stringOf("vpa");
-    info.clearScreen = stringOf("clear");
-    info.eraseLine = stringOf("el");
-    info.eraseChars = stringOf("ech");
-    info.repeat = stringOf("rep");
-    info.resetLook = stringOf("sgr0");
-    info.bold = stringOf("bold");
-    info.reverse = stringOf("rev");
-    info.foreground = stringOf("setaf");
-    info.background = stringOf("setab");
-    info.defaultColours = stringOf("op");
-    info.hideCursor = stringOf("civis");
-    info.showCursor = stringOf("cnorm");
-    info.lineDrawingOn = stringOf("smacs");
-    info.lineDrawingOff = stringOf("rmacs");
-    info.lineDrawingSet = stringOf("acsc");
-    info.lineDrawingEnable = stringOf("enacs");
+    for (const StringCapability& capability : kStrings)
+        info.*capability.member = stringOf(capability.name);
     if (info.foreground != nullptr && info.background != nullptr) info.colours = numberOf("colors");
     info.entryLines = numberOf("lines");
     info.entryColumns = numberOf("cols");
@@ -63,37 +72,12 @@ bool loadTermInfo(TermInfo& info, const char* term, int fd) {
     info.wrapDelayed = tigetflag("xenl") > 0;
     info.eraseInColour = tigetflag("bce") > 0;
     // tiparm learns each string on its first use and keeps what it learnt on
-    // the heap; expanding every one once here keeps that out of the session.
+    // the heap; expanding every one once here keeps that out of the session
+    // (acsc is a table, never expanded).
     char scratch[64];
-    for (const char* capability : {info.cursorAddress,
-                                   info.home,
-                                   info.carriageReturn,
-                                   info.down,
-                                   info.up,
-                                   info.right,
-                                   info.left,
-                                   info.downBy,
-                                   info.upBy,
-                                   info.rightBy,
-                                   info.leftBy,
-                                   info.column,
-                                   info.row,
-                                   info.clearScreen,
-                                   info.eraseLine,
-                                   info.eraseChars,
-                                   info.repeat,
-                                   info.resetLook,
-                                   info.bold,
-                                   info.reverse,
-                                   info.foreground,
-                                   info.background,
-                                   info.defaultColours,
-                                   info.hideCursor,
-                                   info.showCursor,
-                                   info.lineDrawingOn,
-                                   info.lineDrawingOff,
-                                   info.lineDrawingEnable})
-        expandCapability(capability, 1, 1, scratch, sizeof scratch);
+    for (const StringCapability& capability : kStrings)
+        if (capability.member != &TermInfo::lineDrawingSet)
+            expandCapability(info.*capability.member, 1, 1, scratch, sizeof scratch);
     return true;
 }
 

@@ -1,10 +1,9 @@
 // Glyphs: what each code page 437 code is sent as on this terminal.
-#include "state.h"
-
 #include <cstring>
 #include <cwchar>
 
 #include "../cp437.h"
+#include "state.h"
 
 namespace presenter {
 
@@ -55,7 +54,6 @@ void prepareGlyphs() {
     }
 }
 
-
 // The same glyph in the same look (a blank's foreground counts too: a
 // terminal keeps it, and a program may ask for it).
 bool sameOnScreen(const Shown& a, const Shown& b) {
@@ -64,7 +62,6 @@ bool sameOnScreen(const Shown& a, const Shown& b) {
     return a.look == b.look && ga.length == gb.length && ga.lineDrawing == gb.lineDrawing &&
            std::memcmp(ga.bytes, gb.bytes, ga.length) == 0;
 }
-
 
 void writeGlyph(const Glyph& glyph) { put(glyph.bytes, glyph.length); }
 

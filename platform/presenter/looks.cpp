@@ -1,8 +1,8 @@
 // Looks: a cell's colours and attributes as the terminal shows them, and the
 // shortest sequence from the look in force to another.
-#include "state.h"
-
 #include <cstring>
+
+#include "state.h"
 
 namespace presenter {
 
@@ -94,7 +94,6 @@ int terminfoLookSequence(const Look& to, char* out) {
     if (to.back >= 0 && to.back != from.back) add(info.background, to.back);
     return length;
 }
-
 
 }  // namespace
 

@@ -1,7 +1,7 @@
 // Cursor motion: what each move costs and the cheapest way to make it.
-#include "state.h"
-
 #include <cstring>
+
+#include "state.h"
 
 namespace presenter {
 

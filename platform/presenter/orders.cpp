@@ -1,9 +1,9 @@
 // Paint orders: the update composed in several orders from the same state,
 // the shortest kept.
-#include "state.h"
-
 #include <algorithm>
 #include <cstring>
+
+#include "state.h"
 
 namespace presenter {
 

@@ -1,8 +1,8 @@
 // The output being composed, and the capabilities expanded into it.
-#include "state.h"
-
 #include <cstdint>
 #include <cstring>
+
+#include "state.h"
 
 namespace presenter {
 

@@ -1,9 +1,9 @@
 // Rows: the changed cells of one row written, repeated or erased, whichever
 // is shortest; the clear and the scroll.
-#include "state.h"
-
 #include <algorithm>
 #include <cstring>
+
+#include "state.h"
 
 namespace presenter {
 
