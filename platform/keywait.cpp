@@ -13,20 +13,20 @@
 #include "keys.h"
 #include "linefile.h"
 #include "signals.h"
-#include "terminal.h"
 
 namespace {
 
 KeyDecoder decoder;
 bool onTerminal = false;
 bool inputEnded = false;
+bool onlyBreak = false;
 constexpr int kQueueMax = 256;
 unsigned char queue[kQueueMax];
 int queueStart = 0, queueEnd = 0;
 
 // Queues a decoded key; while the terminal is too small only Ctrl-C counts.
 void queueCodes(const unsigned char* codes, int count) {
-    bool ignoring = onTerminal && terminalTooSmall();
+    bool ignoring = onTerminal && onlyBreak;
     for (int i = 0; i < count; ++i) {
         if (ignoring && codes[i] != kKeyBreak) {
             if (codes[i] == kExtended) ++i;
@@ -40,32 +40,25 @@ void endOfInput() {
     unsigned char codes[kMaxKeyCodes];
     queueCodes(codes, decodeKeyPause(decoder, codes));
     inputEnded = true;
-    if (!onTerminal) return;
-    // A terminal that gives end of input has hung up, whether or not the
-    // SIGHUP reaches us (it goes to the session's leader): the line dropped.
-    markTerminalGone();
-    endingSignal = SIGHUP;
 }
 
-void actOnSignals() {
-    if (endingSignal != 0) {
-        // Output the user stopped (Ctrl-S) must not hold up the end.
-        if (onTerminal) resumeOutput(STDIN_FILENO);
-        endProgram(signalStatus(endingSignal));
-    }
-    if (!onTerminal) return;
+// A signal that came, as an event; kNothing when none did.
+KeyEventKind signalEvent() {
+    if (endingSignal != 0) return KeyEventKind::kEnd;
+    if (!onTerminal) return KeyEventKind::kNothing;
     if (suspendSeen) {
         suspendSeen = 0;
-        suspendTerminal();
+        return KeyEventKind::kSuspend;
     }
     if (continueSeen) {
         continueSeen = 0;
-        resumeTerminal();
+        return KeyEventKind::kContinue;
     }
     if (resizeSeen) {
         resizeSeen = 0;
-        resizeTerminal();
+        return KeyEventKind::kResize;
     }
+    return KeyEventKind::kNothing;
 }
 
 // Waits up to `timeout` ms (-1: no limit, 0: not at all) for input or a
@@ -115,26 +108,35 @@ void startKeyWait(bool terminal, bool utf8) {
     startKeyDecoder(decoder, utf8);
     onTerminal = terminal;
     inputEnded = false;
+    onlyBreak = false;
     queueStart = queueEnd = 0;
     catchSignals(terminal);
 }
 
 bool keyWaiting() {
     if (queueStart == queueEnd && !inputEnded) readInput(0);
-    return queueStart < queueEnd;
+    return queueStart < queueEnd || (onTerminal && inputEnded);
 }
 
-int nextDecodedKey() {
+void onlyBreakCounts(bool only) { onlyBreak = only; }
+
+KeyEvent nextKeyEvent(bool wait) {
     for (;;) {
-        actOnSignals();
-        if (breakPending) return kKeyBreak;
+        KeyEventKind signal = signalEvent();
+        if (signal == KeyEventKind::kEnd) return {signal, signalStatus(endingSignal)};
+        if (signal != KeyEventKind::kNothing) return {signal, 0};
+        // A terminal that gives end of input has hung up, whether or not the
+        // SIGHUP reaches us (it goes to the session's leader): keys typed
+        // before count for nothing; piped keys are all taken first.
+        if (onTerminal && inputEnded) return {KeyEventKind::kInputEnded, 0};
+        if (breakPending) return {KeyEventKind::kKey, kKeyBreak};
         if (queueStart < queueEnd) {
             int code = queue[queueStart++];
             if (queueStart == queueEnd) queueStart = queueEnd = 0;
-            return code;
+            return {KeyEventKind::kKey, code};
         }
-        if (inputEnded) return -1;
-        if (onTerminal) presentDeferred();
+        if (inputEnded) return {KeyEventKind::kInputEnded, 0};
+        if (!wait) return {};
         readInput(keyWaitTimeout(decoder));
     }
 }

@@ -1,6 +1,7 @@
 // The key wait shared by both real backends: bytes from standard input
 // through one key decoder, so a script and a person typing give the same
-// codes; signals that came meanwhile are acted on first.
+// codes. It acts on nothing itself: what came (a signal, a key, the end of
+// input) goes back to the backend as an event, signals first.
 #pragma once
 
 // Sets LC_CTYPE from the environment; true when its character set is UTF-8.
@@ -10,11 +11,27 @@ bool localeIsUtf8();
 // signals; `terminal` says the input is the terminal the backend shows on.
 void startKeyWait(bool terminal, bool utf8);
 
-// True when a whole key is already waiting: what has arrived is read and
-// decoded without waiting.
+// True when a whole key is already waiting (what has arrived is read and
+// decoded without waiting), or, on a terminal, input has ended.
 bool keyWaiting();
 
-// The next key code as ConsoleBackend::nextKey gives it. A hang-up, SIGTERM
-// or SIGQUIT ends the program here; on a terminal, Ctrl-Z, a continue and a
-// resize are handled here too.
-int nextDecodedKey();
+enum class KeyEventKind {
+    kKey,         // `value` is the next key code as ConsoleBackend::nextKey gives it
+    kNothing,     // nothing has come, and the caller asked not to wait
+    kResize,      // the window changed size
+    kSuspend,     // Ctrl-Z
+    kContinue,    // continued after a stop by someone else
+    kEnd,         // a hang-up, SIGTERM or SIGQUIT: `value` is the exit status
+    kInputEnded,  // no more keys: piped input ran out (after its keys), or the terminal hung up
+};
+struct KeyEvent {
+    KeyEventKind kind = KeyEventKind::kNothing;
+    int value = 0;
+};
+
+// The next event; without `wait`, kNothing where it would have to wait.
+KeyEvent nextKeyEvent(bool wait);
+
+// While set, keys typed are dropped, all but Ctrl-C (the terminal is too
+// small to show the screen).
+void onlyBreakCounts(bool only);

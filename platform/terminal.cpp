@@ -2,8 +2,6 @@
 // through the presenter on the terminal's normal screen, one write() per
 // update. Keys come through the shared key wait. A hang-up or a terminal read
 // that fails marks the terminal gone: nothing more is written to it.
-#include "terminal.h"
-
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -83,6 +81,7 @@ void prepareSuddenEnd() {
 void showSizeNotice() {
     if (tty.tooSmall && tty.noticeRows == tty.rows && tty.noticeColumns == tty.columns) return;
     tty.tooSmall = true;
+    onlyBreakCounts(true);
     tty.noticeRows = tty.rows;
     tty.noticeColumns = tty.columns;
     char sentences[3][128];
@@ -131,6 +130,7 @@ void presentNow() {
         showSizeNotice();
     } else {
         tty.tooSmall = false;
+        onlyBreakCounts(false);
         int rowCount = tty.rows >= kScreenRows ? kScreenRows : kLeastRows;
         // One row short: the menu leaves out its last row, a scrolling screen
         // the row farthest from its cursor.
@@ -141,6 +141,16 @@ void presentNow() {
     }
     writeComposed();
 }
+
+void giveBack(CursorEnd end, const char* message);
+
+// Ctrl-Z: the terminal goes back to the shell until the job is continued
+// (the continue that ends the stop is taken as seen).
+void suspendTerminal();
+// Stopped by someone else and continued: the shell may have reset the modes.
+void resumeTerminal();
+// The window changed size: everything is shown again.
+void resizeTerminal();
 
 // Keys already typed are applied to the model first: one update for them all.
 void presentTerminal() {
@@ -196,7 +206,40 @@ void retakeTerminal() {
     tty.noticeRows = tty.noticeColumns = 0;
 }
 
-constexpr ConsoleBackend terminalBackend = {presentTerminal, nextDecodedKey, stopTerminal,
+// Acts on what the key wait gives until it gives a key; an update put off for
+// keys already waiting is made before the wait blocks.
+int nextTerminalKey() {
+    for (;;) {
+        KeyEvent event = nextKeyEvent(!tty.deferred);
+        switch (event.kind) {
+            case KeyEventKind::kKey:
+                return event.value;
+            case KeyEventKind::kNothing:
+                presentNow();
+                break;
+            case KeyEventKind::kInputEnded:
+                // The line dropped: nothing more is written.
+                tty.gone = true;
+                endingSignal = SIGHUP;
+                [[fallthrough]];
+            case KeyEventKind::kEnd:
+                // Output the user stopped (Ctrl-S) must not hold up the end.
+                resumeOutput(STDIN_FILENO);
+                endProgram(signalStatus(endingSignal));
+            case KeyEventKind::kSuspend:
+                suspendTerminal();
+                break;
+            case KeyEventKind::kContinue:
+                resumeTerminal();
+                break;
+            case KeyEventKind::kResize:
+                resizeTerminal();
+                break;
+        }
+    }
+}
+
+constexpr ConsoleBackend terminalBackend = {presentTerminal, nextTerminalKey, stopTerminal,
                                             retakeTerminal};
 
 // The modes the programs run in: keys one by one and unechoed, Ctrl-C, Ctrl-Z
@@ -211,16 +254,6 @@ termios programModes(const termios& found) {
     modes.c_cc[VMIN] = 1;
     modes.c_cc[VTIME] = 0;
     return modes;
-}
-
-}  // namespace
-
-bool terminalTooSmall() { return tty.tooSmall; }
-
-void markTerminalGone() { tty.gone = true; }
-
-void presentDeferred() {
-    if (tty.deferred) presentNow();
 }
 
 void suspendTerminal() {
@@ -242,6 +275,8 @@ void resizeTerminal() {
     prepareSuddenEnd();
     redrawAll();
 }
+
+}  // namespace
 
 const ConsoleBackend* startTerminalBackend(StartColours colours, bool linesAllowed) {
     bool utf8 = localeIsUtf8();
