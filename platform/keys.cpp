@@ -177,6 +177,14 @@ int ground(KeyDecoder& d, unsigned char byte, unsigned char* out, bool wasCr) {
 }
 
 int escape(KeyDecoder& d, unsigned char byte, unsigned char* out) {
+    bool alone = d.escapeAlone;
+    d.escapeAlone = false;
+    if (alone && byte != '[' && byte != 'O') {
+        // Typed after the ESC, not sent with it: a key of its own.
+        d.state = kGround;
+        out[0] = kKeyEscape;
+        return 1 + ground(d, byte, out + 1, false);
+    }
     if (byte == '[') {
         startSequence(d, kCsi);
         return 0;
@@ -256,9 +264,12 @@ int decodeKeyByte(KeyDecoder& decoder, unsigned char byte, unsigned char* out) {
     }
 }
 
+void keyGapPassed(KeyDecoder& decoder) { decoder.escapeAlone = decoder.state == kEscape; }
+
 int decodeKeyPause(KeyDecoder& decoder, unsigned char* out) {
     State state = static_cast<State>(decoder.state);
     decoder.state = kGround;
+    decoder.escapeAlone = false;
     switch (state) {
         case kEscape:
             return putKey(out, kKeyEscape);

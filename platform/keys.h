@@ -12,9 +12,12 @@
 //   with or without modifier parameters: the arrows, Home, End, PgUp, PgDn,
 //   Ins, Del, F1-F12 (F11 and F12 as scan codes 133 and 134), Shift-TAB (15),
 //   the keypad in application mode. Any other sequence is swallowed whole.
-// - ESC and a printable character is Alt with that key: a letter or digit
-//   gives the PC's Alt code (Alt-Q is kExtended, 16), anything else nothing.
-//   ESC and a control byte gives ESC, then that byte's key.
+// - ESC and a printable character sent together is Alt with that key: a
+//   letter or digit gives the PC's Alt code (Alt-Q is kExtended, 16),
+//   anything else nothing. ESC and a control byte gives ESC, then that
+//   byte's key. After a lone ESC (the caller says a gap passed) only '[' and
+//   'O' go on with it; any other byte ends it as the ESC key and is a key
+//   of its own.
 // - In UTF-8 mode a character gives its code page 437 code, or nothing when
 //   there is none; malformed bytes give nothing. A character whose code
 //   would act as a key of its own (3, 8, 9, 13, 27: the pictures of those
@@ -23,8 +26,8 @@
 #pragma once
 
 // How long a lone ESC waits for the rest of a sequence: long enough for a
-// slow or jittery link to deliver it whole. A lone ESC does nothing in either
-// program, so nothing is lost by the wait.
+// slow or jittery link to deliver it whole. Only a byte that can go on with
+// a sequence is waited for: any other ends the ESC at once.
 inline constexpr int kEscapeWaitMs = 1000;
 // How long a sequence already under way waits for its rest (a slow line
 // may pause inside one).
@@ -37,6 +40,7 @@ struct KeyDecoder {
     bool utf8 = true;              // bytes are UTF-8 (else one byte, one code)
     unsigned char state = 0;       // where in a sequence or character the bytes are
     bool afterCr = false;          // the last byte was CR: an LF now is its line end
+    bool escapeAlone = false;      // a gap passed after a lone ESC
     bool sawParameter = false;     // a sequence has had a parameter or intermediate byte
     bool privateSequence = false;  // a sequence with an intermediate or private marker
     int parameters[2] = {};        // the first two numeric parameters of a sequence
@@ -53,6 +57,10 @@ void startKeyDecoder(KeyDecoder& decoder, bool utf8);
 // kMaxKeyCodes); returns how many (0 while a sequence or character is
 // incomplete or the bytes are dropped).
 int decodeKeyByte(KeyDecoder& decoder, unsigned char byte, unsigned char* out);
+
+// Time passed since the last byte (what comes next was read apart from it):
+// a pending lone ESC now goes on only with a byte that continues a sequence.
+void keyGapPassed(KeyDecoder& decoder);
 
 // No further byte came within keyWaitTimeout, or input ended: a lone ESC
 // gives ESC (ESC [ and ESC O give Alt-[ and Alt-O); an unfinished

@@ -91,6 +91,8 @@ void readInput(int timeout) {
         endOfInput();
         return;
     }
+    // Bytes read apart from the last are typed apart from it.
+    keyGapPassed(decoder);
     for (ssize_t i = 0; i < count; ++i) {
         unsigned char codes[kMaxKeyCodes];
         queueCodes(codes, decodeKeyByte(decoder, bytes[i], codes));

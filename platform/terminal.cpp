@@ -123,7 +123,8 @@ void showSizeNotice() {
     composeNotice(shown, count < tty.rows ? count : tty.rows);
 }
 
-void presentNow() {
+// `last`: the update before the terminal is given back.
+void presentNow(bool last = false) {
     tty.deferred = false;
     if (!tty.active || tty.gone) return;
     if (tty.columns < kScreenColumns || tty.rows < kLeastRows) {
@@ -137,7 +138,10 @@ void presentNow() {
         tty.firstRow = rowCount == kScreenRows || !screen.cursorShown || screen.row < kScreenRows
                            ? 1
                            : kScreenRows - rowCount + 1;
-        composeUpdate(screen, tty.firstRow, rowCount);
+        if (last)
+            composeLastUpdate(screen, tty.firstRow, rowCount);
+        else
+            composeUpdate(screen, tty.firstRow, rowCount);
     }
     writeComposed();
 }
@@ -188,7 +192,7 @@ void stopTerminal(bool abnormal, const char* message) {
         restoreTerminal();
         return;
     }
-    presentNow();
+    presentNow(true);
     tty.active = false;
     giveBack(abnormal ? CursorEnd::kCleanLine : CursorEnd::kModelCursor, message);
 }

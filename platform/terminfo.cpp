@@ -40,6 +40,7 @@ constexpr StringCapability kStrings[] = {
     {"hpa", &TermInfo::column},
     {"vpa", &TermInfo::row},
     {"clear", &TermInfo::clearScreen},
+    {"ed", &TermInfo::eraseBelow},
     {"el", &TermInfo::eraseLine},
     {"ech", &TermInfo::eraseChars},
     {"rep", &TermInfo::repeat},

@@ -20,6 +20,7 @@ struct TermInfo {
     const char* column = nullptr;  // hpa: column
     const char* row = nullptr;     // vpa: row
     const char* clearScreen = nullptr;
+    const char* eraseBelow = nullptr;  // ed: from the cursor to the end of the screen
     const char* eraseLine = nullptr;   // el: to the end of the line
     const char* eraseChars = nullptr;  // ech: count
     const char* repeat = nullptr;      // rep: character, count

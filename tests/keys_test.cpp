@@ -135,6 +135,32 @@ TEST(Keys, PauseDecidesALoneEscape) {
     }
 }
 
+// Bytes read apart from a lone ESC, however soon: only what continues a
+// sequence goes on with it.
+TEST(Keys, KeyTypedAfterALoneEscapeIsItsOwn) {
+    struct Case {
+        std::string_view first, second, codes;
+    } cases[] = {
+        {"\x1b", "q", "27 113"},         // ESC, then q: not Alt-Q
+        {"\x1b", "\r", "27 13"},         // ESC, then ENTER
+        {"\x1b", "\x1b[A", "27 0 72"},   // ESC, then Up
+        {"\x1b", "[A", "0 72"},          // Up, cut after its ESC
+        {"\x1b", "OP", "0 59"},          // F1, cut after its ESC
+        {"\x1bq", "", "0 16"},           // Alt-Q, sent together
+        {"\x1b", "\xc3\xa9", "27 130"},  // ESC, then a character
+    };
+    for (const Case& c : cases) {
+        KeyDecoder decoder;
+        startKeyDecoder(decoder, true);
+        std::string codes = decode(decoder, c.first, true);
+        keyGapPassed(decoder);
+        std::string rest = decode(decoder, c.second);
+        if (!rest.empty()) codes += (codes.empty() ? "" : " ") + rest;
+        EXPECT_EQ(codes, c.codes) << testing::PrintToString(std::string(c.first) + "|" +
+                                                            std::string(c.second));
+    }
+}
+
 TEST(Keys, WaitTimeouts) {
     struct Case {
         std::string_view bytes;

@@ -77,6 +77,19 @@ void composeUpdate(const Screen& model, int firstRow, int rowCount) {
     }
 }
 
+void composeLastUpdate(const Screen& model, int firstRow, int rowCount) {
+    for (int r = 0; r < rowCount; ++r)
+        for (const Cell& cell : model.cells[firstRow - 1 + r])
+            if (!p.glyphs[cell.code].blank) {
+                composeUpdate(model, firstRow, rowCount);
+                return;
+            }
+    if (!model.cursorShown) setCursorVisible(false);
+    p.now.notice = false;
+    clearAll();
+    p.now.shownRows = rowCount;
+}
+
 void composeNotice(const char* const* lines, int count) {
     setCursorVisible(true);
     setLineDrawing(false);

@@ -31,6 +31,12 @@ void forgetShown(int columns, int rows);
 // hidden, at the model's focus when it has one in those rows.
 void composeUpdate(const Screen& model, int firstRow, int rowCount);
 
+// As composeUpdate, for the last update before the terminal is given back: a
+// model of blanks alone goes out as a screen cleared in the terminal's own
+// colours (whatever colours the blanks have), so that what runs next shows
+// in them.
+void composeLastUpdate(const Screen& model, int firstRow, int rowCount);
+
 // Appends a screen cleared in the terminal's own colours holding `lines`,
 // one after the other from the top; the model is then no longer shown.
 void composeNotice(const char* const* lines, int count);

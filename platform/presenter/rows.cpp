@@ -127,7 +127,20 @@ void clearAll(signed char back) {
     Look look;
     if (p.info->eraseInColour) look.back = back;
     setLook(look);
-    send(p.info->clearScreen);
+    // From home to the end is the whole screen, and from a cursor already
+    // there the shortest clear.
+    bool atHome = p.now.row == 0 && p.now.column == 0 && !p.now.wrapPending;
+    int clearCost = p.info->clearScreen != nullptr
+                        ? static_cast<int>(std::strlen(p.info->clearScreen))
+                        : kOutCapacity;
+    if (p.info->eraseBelow != nullptr && (atHome || p.homeCost != kUnknown) &&
+        (atHome ? 0 : p.homeCost) + static_cast<int>(std::strlen(p.info->eraseBelow)) <=
+            clearCost) {
+        if (!atHome) send(p.info->home);
+        send(p.info->eraseBelow);
+    } else {
+        send(p.info->clearScreen);
+    }
     // The line-drawing set made ready, where the terminal needs that first.
     if (!p.options.utf8 && send(p.info->lineDrawingEnable)) p.now.lineDrawing = kUnknown;
     for (auto& row : p.now.shown)

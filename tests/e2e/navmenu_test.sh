@@ -114,6 +114,27 @@ expect_colour "legend text" "97 40" 60 15 75 15 60 24
 expect_colour "column 80, never written" "39 49" 80 1 80 13 80 25
 e2e_keys start q
 expect_handoff start 'logout\r\n'
+# Cleared in the terminal's own colours, for whatever runs next.
+[[ "$(e2e_screen_colours start)" != *$'\e['* ]] || fail "the screen was left cleared in the menu's colours"
+
+# --- ESC, then q a moment later: the q is a key of its own ---------------------
+
+start_example escape
+e2e_hex escape 1b
+sleep 0.2
+e2e_keys escape q
+expect_handoff escape 'logout\r\n'
+
+# --- TERM=xterm-256color in a tmux pane that does not say so ($TMUX unset, as
+# over ssh): the frames whole ----------------------------------------------------
+
+e2e_write_example "$E2E_WORK/untold.d"
+e2e_run untold "$E2E_WORK/untold.d" env -u TMUX "$navmenu"
+e2e_wait_screen untold "NEWSGROUPS:"
+e2e_poll screen_is untold "$expected_start" ||
+    fail "start screen without \$TMUX: $(diff <(echo "$expected_start") <(e2e_screen untold))"
+e2e_keys untold q
+expect_handoff untold 'logout\r\n'
 
 # --- drill-down: sub-hierarchy, group listing, Left back, a newsgroup ------------
 
