@@ -78,7 +78,7 @@ void startSequence(KeyDecoder& d, State state) {
     d.parameterCount = 1;
 }
 
-int finishCsi(const KeyDecoder& d, unsigned char final, unsigned char* out) {
+int finishCsi(KeyDecoder& d, unsigned char final, unsigned char* out) {
     if (d.privateSequence) return 0;  // mouse reports, answers to queries
     switch (final) {
         case '~':
@@ -89,7 +89,11 @@ int finishCsi(const KeyDecoder& d, unsigned char final, unsigned char* out) {
         case 'Z':
             return putExtendedKey(out, kScanShiftTab);
         case 'R':  // with a row other than 1 it is a cursor position report
-            if (d.parameterCount > 1 && d.parameters[0] != 1) return 0;
+            if (d.parameterCount > 1 && d.parameters[0] != 1) {
+                if (d.reports < 2) d.reportColumns[d.reports] = d.parameters[1];
+                ++d.reports;
+                return 0;
+            }
             return putExtendedKey(out, cursorKeyScan(final));
         default:
             return putExtendedKey(out, cursorKeyScan(final));

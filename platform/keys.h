@@ -18,6 +18,8 @@
 //   byte's key. After a lone ESC (the caller says a gap passed) only '[' and
 //   'O' go on with it; any other byte ends it as the ESC key and is a key
 //   of its own.
+// - A cursor position report (CSI row ; column R with a row other than 1;
+//   with row 1 it is F3 with modifiers) gives no key: its column is kept.
 // - In UTF-8 mode a character gives its code page 437 code, or nothing when
 //   there is none; malformed bytes give nothing. A character whose code
 //   would act as a key of its own (3, 8, 9, 13, 27: the pictures of those
@@ -45,6 +47,8 @@ struct KeyDecoder {
     bool privateSequence = false;  // a sequence with an intermediate or private marker
     int parameters[2] = {};        // the first two numeric parameters of a sequence
     int parameterCount = 0;        // parameters seen so far (separators + 1)
+    int reports = 0;               // cursor position reports seen (at most kMaxReports kept)
+    int reportColumns[2] = {};     // their columns, 1-based
     char32_t character = 0;        // UTF-8: the character so far
     int continuations = 0;         // UTF-8: continuation bytes still to come
     unsigned char lowest = 0x80, highest = 0xBF;  // UTF-8: range of the next byte

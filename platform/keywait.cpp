@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <clocale>
 #include <cstring>
+#include <ctime>
 
 #include "backend.h"
 #include "console.h"
@@ -113,6 +114,23 @@ void startKeyWait(bool terminal, bool utf8) {
     onlyBreak = false;
     queueStart = queueEnd = 0;
     catchSignals(terminal);
+}
+
+int awaitCursorReports(int count, int timeoutMs, int* columns) {
+    auto nowMs = [] {
+        timespec now = {};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    };
+    long long end = nowMs() + timeoutMs;
+    while (decoder.reports < count && !inputEnded) {
+        long long left = end - nowMs();
+        if (left <= 0) break;
+        readInput(static_cast<int>(left));
+    }
+    int came = decoder.reports < count ? decoder.reports : count;
+    for (int i = 0; i < came; ++i) columns[i] = decoder.reportColumns[i];
+    return came;
 }
 
 bool keyWaiting() {

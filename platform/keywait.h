@@ -11,6 +11,11 @@ bool localeIsUtf8();
 // signals; `terminal` says the input is the terminal the backend shows on.
 void startKeyWait(bool terminal, bool utf8);
 
+// Reads what comes until `count` (at most 2) cursor position reports have
+// come in all, input ends, or `timeoutMs` passed; keys typed meanwhile are
+// kept for later. Gives how many came, their columns in columns[].
+int awaitCursorReports(int count, int timeoutMs, int* columns);
+
 // True when a whole key is already waiting (what has arrived is read and
 // decoded without waiting), or, on a terminal, input has ended.
 bool keyWaiting();

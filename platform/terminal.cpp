@@ -24,6 +24,9 @@
 namespace {
 
 constexpr int kLeastRows = kScreenRows - 1;  // one row of the model may be left out
+// How long the first update waits for the answer to the REP probe; a
+// terminal that says nothing by then gets no REP.
+constexpr int kProbeWaitMs = 300;
 
 struct Terminal {
     bool active = false;                    // taken over and not yet given back
@@ -38,6 +41,7 @@ struct Terminal {
     int noticeColumns = 0, noticeRows = 0;  // the size the notice names
     int firstRow = 1;                       // the model's row shown on the terminal's first
     bool deferred = false;                  // an update was put off for keys already waiting
+    int probeReports = 0;                   // the REP probe's answers still awaited
 };
 Terminal tty;
 
@@ -127,6 +131,13 @@ void showSizeNotice() {
 void presentNow(bool last = false) {
     tty.deferred = false;
     if (!tty.active || tty.gone) return;
+    if (tty.probeReports > 0) {
+        // Asked at start: the program's start-up ran while the answer travelled.
+        int columns[2] = {};
+        int came = awaitCursorReports(tty.probeReports, kProbeWaitMs, columns);
+        settleRepeat(columns, came);
+        tty.probeReports = 0;
+    }
     if (tty.columns < kScreenColumns || tty.rows < kLeastRows) {
         showSizeNotice();
     } else {
@@ -311,9 +322,10 @@ const ConsoleBackend* startTerminalBackend(StartColours colours, bool linesAllow
     PresenterOptions options;
     options.utf8 = utf8;
     options.ownColours = colours == StartColours::kLightGreyOnBlack;
-    // tmux repeats only a one-byte character, whatever TERM says.
-    options.repeatAnyGlyph = std::getenv("TMUX") == nullptr;
     startPresenter(tty.info, options, tty.columns, tty.rows);
+    // Whether REP works is asked of the terminal itself, whatever TERM says.
+    tty.probeReports = composeRepeatProbe();
+    writeComposed();
     prepareSuddenEnd();
     tty.active = true;
     tty.gone = false;

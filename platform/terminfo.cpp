@@ -56,6 +56,7 @@ constexpr StringCapability kStrings[] = {
     {"rmacs", &TermInfo::lineDrawingOff},
     {"acsc", &TermInfo::lineDrawingSet},
     {"enacs", &TermInfo::lineDrawingEnable},
+    {"u7", &TermInfo::cursorRequest},
 };
 
 }  // namespace

@@ -36,6 +36,7 @@ struct TermInfo {
     const char* lineDrawingOff = nullptr;     // rmacs
     const char* lineDrawingSet = nullptr;     // acsc: pairs of a vt100 letter and its byte here
     const char* lineDrawingEnable = nullptr;  // enacs
+    const char* cursorRequest = nullptr;      // u7: asks where the cursor is
     int colours = 0;                          // 0: monochrome
     int entryLines = 0, entryColumns = 0;     // the entry's size, where the terminal tells none
     bool autoWrap = false;                    // am

@@ -50,7 +50,8 @@ void prepareGlyphs() {
         }
         glyph.blank = !glyph.lineDrawing && glyph.length == 1 && glyph.bytes[0] == ' ';
         p.repeatable[code] =
-            info.repeat != nullptr && (glyph.length == 1 || p.options.repeatAnyGlyph);
+            info.repeat != nullptr &&
+            (glyph.length == 1 ? p.options.repeatOneByte : p.options.repeatMultiByte);
     }
 }
 

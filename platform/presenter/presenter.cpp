@@ -33,6 +33,47 @@ void startPresenter(const TermInfo& info, const PresenterOptions& options, int c
     forgetShown(columns, rows);
 }
 
+namespace {
+
+// The code whose glyph the probe repeats for the multi-byte case: a frame's line.
+constexpr unsigned char kProbeGlyph = 0xCD;
+
+// The probe of one glyph: it written at the second row's start and REP'd
+// once more, then the cursor asked for; false where it cannot be composed.
+bool probeRepeat(const Glyph& glyph) {
+    char bytes[kSequenceMax];
+    int length = expanded(p.info->repeat, 'X', 2, bytes);
+    if (length < 1 || bytes[0] != 'X' || !send(p.info->cursorAddress, 1, 0)) return false;
+    writeGlyph(glyph);
+    put(bytes + 1, length - 1);
+    send(p.info->cursorRequest);
+    return true;
+}
+
+}  // namespace
+
+int composeRepeatProbe() {
+    if (p.info->repeat == nullptr || p.info->cursorRequest == nullptr) return 0;
+    int asked = 0;
+    const Glyph& glyph = p.glyphs[kProbeGlyph];
+    if (glyph.length > 1 && probeRepeat(glyph)) ++asked;
+    Glyph ascii;
+    ascii.bytes[0] = 'X';
+    if (probeRepeat(ascii)) ++asked;
+    p.now.row = p.now.column = kUnknown;
+    p.now.shownValid = false;
+    p.probeAsked = asked;
+    return asked;
+}
+
+void settleRepeat(const int* columns, int count) {
+    // A glyph REP'd once from the first column leaves the cursor in the third.
+    bool multi = p.probeAsked == 2;
+    p.options.repeatMultiByte = multi && count >= 1 && columns[0] == 3;
+    p.options.repeatOneByte = count >= (multi ? 2 : 1) && columns[multi ? 1 : 0] == 3;
+    prepareGlyphs();
+}
+
 void forgetShown(int columns, int rows) {
     p.columns = columns;
     p.rows = rows < kMaxRows ? rows : kMaxRows;

@@ -12,14 +12,29 @@
 #include "../terminfo.h"
 
 struct PresenterOptions {
-    bool utf8 = false;            // glyphs as Unicode, else the line-drawing set and ASCII
-    bool ownColours = false;      // kDefaultColor stands for light grey on black
-    bool repeatAnyGlyph = false;  // REP repeats a multi-byte glyph too (not only ASCII)
+    bool utf8 = false;        // glyphs as Unicode, else the line-drawing set and ASCII
+    bool ownColours = false;  // kDefaultColor stands for light grey on black
+    // What the terminal's REP is known to repeat; neither until the probe
+    // below has been answered (a terminal may claim REP and repeat only a
+    // one-byte character, as tmux does, or nothing).
+    bool repeatOneByte = false;
+    bool repeatMultiByte = false;
 };
 
 // Prepares for the terminal `info` describes (kept by reference: it must
 // outlive the presenter). What the terminal shows is unknown.
 void startPresenter(const TermInfo& info, const PresenterOptions& options, int columns, int rows);
+
+// Appends what asks the terminal how its REP repeats, where its description
+// claims one and can ask where the cursor is: on the second row, a glyph
+// repeated and the cursor asked for, for a multi-byte glyph (UTF-8) and then
+// for a one-byte one. The terminal's next update clears what it leaves.
+// Returns how many cursor position reports answer it (0: nothing asked).
+int composeRepeatProbe();
+
+// What the terminal answered: the columns of the reports that came (count
+// may fall short of what was asked); REP is used for what it repeated.
+void settleRepeat(const int* columns, int count);
 
 // The terminal's size changed, or its contents, look and cursor are unknown
 // (a resume): the next update clears it and draws every cell.
