@@ -106,6 +106,13 @@ bool waitingForInput(pid_t pid) {
 
 namespace {
 
+// What the emulated terminal says back goes to the program, as a real one's would.
+void answer(PtyProgram& program) {
+    if (program.vt.answers.empty()) return;
+    if (write(program.master, program.vt.answers.data(), program.vt.answers.size()) < 0) return;
+    program.vt.answers.clear();
+}
+
 // Reaps the program when it has ended.
 bool endedNow(PtyProgram& program) {
     if (program.ended) return true;
@@ -132,6 +139,7 @@ Burst readUntilQuiet(PtyProgram& program, double fromMs, int idleMs, int limitMs
             if (got > 0) {
                 double at = nowMs();
                 feedVt(program.vt, buffer, static_cast<size_t>(got));
+                answer(program);
                 program.totalBytes += got;
                 burst.bytes += got;
                 if (burst.firstByteMs < 0) burst.firstByteMs = at - fromMs;
@@ -189,6 +197,7 @@ int finishProgram(PtyProgram& program, int limitMs) {
         ssize_t got = read(program.master, buffer, sizeof buffer);
         if (got > 0) {
             feedVt(program.vt, buffer, static_cast<size_t>(got));
+            answer(program);
             program.totalBytes += got;
         }
         int status = 0;
@@ -197,6 +206,7 @@ int finishProgram(PtyProgram& program, int limitMs) {
             // What it sent last is still in the terminal: read it.
             while ((got = read(program.master, buffer, sizeof buffer)) > 0) {
                 feedVt(program.vt, buffer, static_cast<size_t>(got));
+                answer(program);
                 program.totalBytes += got;
             }
             break;

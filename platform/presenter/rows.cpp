@@ -130,12 +130,10 @@ void clearAll(signed char back) {
     // From home to the end is the whole screen, and from a cursor already
     // there the shortest clear.
     bool atHome = p.now.row == 0 && p.now.column == 0 && !p.now.wrapPending;
-    int clearCost = p.info->clearScreen != nullptr
-                        ? static_cast<int>(std::strlen(p.info->clearScreen))
-                        : kOutCapacity;
-    if (p.info->eraseBelow != nullptr && (atHome || p.homeCost != kUnknown) &&
-        (atHome ? 0 : p.homeCost) + static_cast<int>(std::strlen(p.info->eraseBelow)) <=
-            clearCost) {
+    int clearCost = p.info->clearScreen != nullptr ? costOf(p.info->clearScreen) : kOutCapacity;
+    int belowCost = costOf(p.info->eraseBelow);
+    if (belowCost > 0 && (atHome || p.homeCost != kUnknown) &&
+        (atHome ? 0 : p.homeCost) + belowCost <= clearCost) {
         if (!atHome) send(p.info->home);
         send(p.info->eraseBelow);
     } else {

@@ -1,6 +1,7 @@
-// A small xterm emulator for the benchmarks: it turns the bytes a program
-// sends to its terminal into the cells the user sees, so that a benchmark can
-// tell which cells an action changed. It knows what ncurses sends for
+// A small xterm emulator for the benchmarks and the presenter's tests: it
+// turns the bytes a program sends to its terminal into the cells the user
+// sees, so that a benchmark can tell which cells an action changed and a test
+// that the terminal shows the model. It knows what ncurses sends for
 // xterm-256color (cursor moves, erases, inserts and deletes, scroll regions,
 // REP, SGR with 8, 16 and 256 colours, the alternate screen, DEC line
 // drawing) and counts every sequence it does not know, so a benchmark can
@@ -57,6 +58,8 @@ struct Vt {
     std::string parameters;  // CSI parameter and intermediate bytes
     char32_t character = 0;  // UTF-8 decoding
     int continuations = 0;
+
+    std::string answers;  // what the terminal says back (cursor reports), for the caller to send
 
     long unknownSequences = 0;  // sequences this emulator does not model
     std::string firstUnknown;   // the first of them, for the report

@@ -389,8 +389,12 @@ void controlSequence(Vt& vt, char final) {
             s.row = vt.savedRow;
             s.column = vt.savedColumn;
             break;
-        case 'c':  // device attributes, status reports and window operations: no cells
         case 'n':
+            if (vt.parameters == "6")  // where the cursor is, as a terminal answers
+                vt.answers +=
+                    "\x1b[" + std::to_string(s.row + 1) + ";" + std::to_string(s.column + 1) + "R";
+            break;
+        case 'c':  // device attributes and window operations: no cells
         case 't':
             break;
         default:
