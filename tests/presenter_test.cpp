@@ -41,7 +41,8 @@ bool load(TermInfo& info, const char* name) {
 std::vector<Description>& descriptions() {
     static std::vector<Description> all;
     if (!all.empty()) return all;
-    for (const char* name : {"xterm-256color", "xterm", "vt100", "linux", "screen", "tmux-256color"}) {
+    for (const char* name :
+         {"xterm-256color", "xterm", "vt100", "linux", "screen", "tmux-256color"}) {
         TermInfo info;
         if (!load(info, name)) continue;
         all.push_back({name, info});
@@ -68,7 +69,8 @@ struct Visible {
 // What the user sees of a model cell on this terminal.
 Visible expected(const Cell& cell, const TermInfo& info, bool ownColours) {
     char32_t glyph = cp437Glyph(cell.code);
-    if (wcwidth(static_cast<wchar_t>(glyph)) != 1) glyph = static_cast<unsigned char>(cp437Ascii(cell.code));
+    if (wcwidth(static_cast<wchar_t>(glyph)) != 1)
+        glyph = static_cast<unsigned char>(cp437Ascii(cell.code));
     int fore = cell.fore, back = cell.back;
     if (ownColours) {
         if (fore < 0) fore = kLightGrey;
@@ -120,11 +122,12 @@ void presentInTurn(const Description& d, const std::vector<Screen>& screens, boo
                                     : expected(model.cells[r][c], d.info, ownColours);
                 Visible got = seen(vt.main.at(r, c), d.info);
                 bool same = want.glyph == got.glyph && want.back == got.back &&
-                            want.reverse == got.reverse && (want.glyph == U' ' || want.fore == got.fore);
+                            want.reverse == got.reverse &&
+                            (want.glyph == U' ' || want.fore == got.fore);
                 if (!same) {
                     ++wrong;
-                    ADD_FAILURE() << d.name << ", screen " << i << ", at column " << c + 1 << " row "
-                                  << r + 1 << ": " << describe(got) << ", expected "
+                    ADD_FAILURE() << d.name << ", screen " << i << ", at column " << c + 1
+                                  << " row " << r + 1 << ": " << describe(got) << ", expected "
                                   << describe(want);
                 }
             }
@@ -152,9 +155,9 @@ protected:
 };
 
 TEST_F(PresenterTest, MenuScreensShowAsTheModelOnEveryTerminal) {
-    std::vector<Screen> screens = {menuAfter(""), menuAfter(kDown), menuAfter(kEnter),
-                                   menuAfter(kEnter + kDown + kDown), menuAfter(kTab),
-                                   menuAfter("")};
+    std::vector<Screen> screens = {menuAfter(""),     menuAfter(kDown),
+                                   menuAfter(kEnter), menuAfter(kEnter + kDown + kDown),
+                                   menuAfter(kTab),   menuAfter("")};
     Screen cleared = screens.back();
     for (auto& row : cleared.cells)
         for (Cell& cell : row) cell = Cell{' ', kLightGrey, kBlack};

@@ -38,12 +38,14 @@ namespace {
 // The code whose glyph the probe repeats for the multi-byte case: a frame's line.
 constexpr unsigned char kProbeGlyph = 0xCD;
 
-// The probe of one glyph: it written at the second row's start and REP'd
-// once more, then the cursor asked for; false where it cannot be composed.
-bool probeRepeat(const Glyph& glyph) {
+// The probe of one glyph: it written at the second row's start (`first`:
+// the cursor is placed there, else it is on that row) and REP'd once more,
+// then the cursor asked for; false where it cannot be composed.
+bool probeRepeat(const Glyph& glyph, bool first) {
     char bytes[kSequenceMax];
     int length = expanded(p.info->repeat, 'X', 2, bytes);
-    if (length < 1 || bytes[0] != 'X' || !send(p.info->cursorAddress, 1, 0)) return false;
+    if (length < 1 || bytes[0] != 'X') return false;
+    if (!(first ? send(p.info->cursorAddress, 1, 0) : send(p.info->carriageReturn))) return false;
     writeGlyph(glyph);
     put(bytes + 1, length - 1);
     send(p.info->cursorRequest);
@@ -56,19 +58,19 @@ int composeRepeatProbe() {
     if (p.info->repeat == nullptr || p.info->cursorRequest == nullptr) return 0;
     int asked = 0;
     const Glyph& glyph = p.glyphs[kProbeGlyph];
-    if (glyph.length > 1 && probeRepeat(glyph)) ++asked;
+    p.probeMulti = glyph.length > 1 && probeRepeat(glyph, true);
+    if (p.probeMulti) ++asked;
     Glyph ascii;
     ascii.bytes[0] = 'X';
-    if (probeRepeat(ascii)) ++asked;
+    if (probeRepeat(ascii, asked == 0)) ++asked;
     p.now.row = p.now.column = kUnknown;
     p.now.shownValid = false;
-    p.probeAsked = asked;
     return asked;
 }
 
 void settleRepeat(const int* columns, int count) {
     // A glyph REP'd once from the first column leaves the cursor in the third.
-    bool multi = p.probeAsked == 2;
+    bool multi = p.probeMulti;
     p.options.repeatMultiByte = multi && count >= 1 && columns[0] == 3;
     p.options.repeatOneByte = count >= (multi ? 2 : 1) && columns[multi ? 1 : 0] == 3;
     prepareGlyphs();

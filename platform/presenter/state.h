@@ -50,7 +50,7 @@ struct Presenter {
     bool brightColours = false;   // 16 colours or more: bright via 8-15, else bold
     bool defaultColours = false;  // -1 can be sent (op): the terminal's own colours
     bool repeatable[256] = {};    // REP may repeat this code's glyph
-    int probeAsked = 0;           // reports the probe of REP asked for
+    bool probeMulti = false;      // the probe of REP asked about a multi-byte glyph first
     Glyph glyphs[256];
     char lineDrawingBytes[128] = {};  // acsc: the byte each vt100 letter is sent as
     // Cost tables for the cursor motions, by count or position (0-based).
