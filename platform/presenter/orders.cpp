@@ -33,33 +33,40 @@ int changedLooks(const Shown (*target)[kScreenColumns], int rowCount, Look* look
 // The cells of look `only` row by row, or with `byColumns` column by column,
 // each stretch where it starts.
 void paintLook(bool byColumns, const Shown (*target)[kScreenColumns], int rowCount,
-               const unsigned char (*lookIndex)[kScreenColumns], unsigned char only) {
+               const unsigned char (*lookIndex)[kScreenColumns], unsigned char only,
+               const bool* later) {
     if (!byColumns) {
-        for (int r = 0; r < rowCount; ++r) updateRow(r, target[r], lookIndex[r], only);
+        for (int r = 0; r < rowCount; ++r)
+            updateRow(r, target[r], lookIndex[r], only, 0, kScreenColumns, later);
         return;
     }
     for (int c = 0; c < kScreenColumns; ++c)
         for (int r = 0; r < rowCount; ++r)
             if (lookIndex[r][c] == only && !sameOnScreen(p.now.shown[r][c], target[r][c]))
-                updateRow(r, target[r], lookIndex[r], only, c, c + 1);
+                updateRow(r, target[r], lookIndex[r], only, c, c + 1, later);
 }
 
 // The looks one after the other in `order`, each look's cells by rows or by
-// columns, whichever is shorter for it.
+// columns, whichever is shorter for it; with `overpaint`, over the cells of
+// the looks still to come where that keeps a stretch going.
 void paintByLooks(const Shown (*target)[kScreenColumns], int rowCount,
                   const unsigned char (*lookIndex)[kScreenColumns], const unsigned char* order,
-                  int lookCount) {
+                  int lookCount, bool overpaint) {
     static Presenter::Now look, byRows;
     static char byRowsBytes[kOutCapacity];
+    bool later[kMaxLooks] = {};
+    for (int i = 0; i < lookCount; ++i) later[order[i]] = overpaint;
     for (int i = 0; i < lookCount; ++i) {
+        later[order[i]] = false;
+        const bool* over = overpaint ? later : nullptr;
         int lookStart = p.now.outLength;
         look = p.now;
-        paintLook(false, target, rowCount, lookIndex, order[i]);
+        paintLook(false, target, rowCount, lookIndex, order[i], over);
         byRows = p.now;
         int rowsLength = p.now.outLength - lookStart;
         std::memcpy(byRowsBytes, composed + lookStart, static_cast<size_t>(rowsLength));
         p.now = look;
-        paintLook(true, target, rowCount, lookIndex, order[i]);
+        paintLook(true, target, rowCount, lookIndex, order[i], over);
         if (p.now.outLength - lookStart >= rowsLength) {
             p.now = byRows;
             std::memcpy(composed + lookStart, byRowsBytes, static_cast<size_t>(rowsLength));
@@ -87,7 +94,9 @@ signed char commonestBlankBack(const Shown (*target)[kScreenColumns], int rowCou
 // force first (a Down's marker and description bar then take turns being
 // first, one colour change less); each look's cells by rows or by columns,
 // where a frame's side (one look down many rows) costs a line feed and a
-// backspace a row.
+// backspace a row; and each of the last two again with a look's stretches
+// painting over the cells of looks still to come (a frame's line REP'd
+// across its title, a pane's blanks erased across its text).
 void paintCheapest(const Shown (*target)[kScreenColumns], int rowCount) {
     Look looks[kMaxLooks];
     static unsigned char lookIndex[kScreenRows][kScreenColumns];
@@ -110,16 +119,20 @@ void paintCheapest(const Shown (*target)[kScreenColumns], int rowCount) {
 
     unsigned char order[kMaxLooks];
     for (int i = 0; i < lookCount; ++i) order[i] = static_cast<unsigned char>(i);
-    p.now = before;
-    paintByLooks(target, rowCount, lookIndex, order, lookCount);
-    keepIfShortest(false);
     int inForce = 1;
     while (inForce < lookCount && !(before.penKnown && looks[inForce] == before.pen)) ++inForce;
-    if (inForce < lookCount) {
-        std::rotate(order, order + inForce, order + inForce + 1);
+    for (bool overpaint : {false, true}) {
         p.now = before;
-        paintByLooks(target, rowCount, lookIndex, order, lookCount);
+        paintByLooks(target, rowCount, lookIndex, order, lookCount, overpaint);
         keepIfShortest(false);
+        if (inForce < lookCount) {
+            unsigned char rotated[kMaxLooks];
+            std::memcpy(rotated, order, static_cast<size_t>(lookCount));
+            std::rotate(rotated, rotated + inForce, rotated + inForce + 1);
+            p.now = before;
+            paintByLooks(target, rowCount, lookIndex, rotated, lookCount, overpaint);
+            keepIfShortest(false);
+        }
     }
     p.now = best;
     std::memcpy(composed + start, bestBytes, static_cast<size_t>(best.outLength - start));

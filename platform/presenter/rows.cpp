@@ -42,7 +42,7 @@ bool rowsAlike(const Shown* a, const Shown* b) {
 }  // namespace
 
 void updateRow(int row, const Shown* target, const unsigned char* lookIndex, unsigned char only,
-               int first, int last) {
+               int first, int last, const bool* later) {
     Shown* shown = p.now.shown[row];
     int column = first;
     while (column < last) {
@@ -53,11 +53,18 @@ void updateRow(int row, const Shown* target, const unsigned char* lookIndex, uns
         }
         const Shown& cell = target[column];
         const Glyph& glyph = p.glyphs[cell.code];
-        // The stretch of cells just like this one; the last of them that changed.
+        // The stretch of cells just like this one (over cells a later look
+        // paints again, where REP or an erase makes that pay); the last of
+        // them that changed.
+        bool over = later != nullptr && (p.repeatable[cell.code] || erasable(cell));
         int end = column + 1, lastChanged = column;
-        while (end < kScreenColumns && sameOnScreen(target[end], cell) && !unwritable(row, end)) {
-            if (!sameOnScreen(shown[end], cell)) lastChanged = end;
-            ++end;
+        for (int scan = column + 1; scan < kScreenColumns && !unwritable(row, scan); ++scan) {
+            if (sameOnScreen(target[scan], cell)) {
+                if (!sameOnScreen(shown[scan], cell)) lastChanged = scan;
+                end = scan + 1;
+            } else if (!over || lookIndex[scan] == kAnyLook || !later[lookIndex[scan]]) {
+                break;
+            }
         }
         int count = lastChanged - column + 1;
 

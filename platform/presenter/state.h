@@ -137,9 +137,12 @@ constexpr unsigned char kAnyLook = 255;
 
 // Brings the row to `target`; with `only`, just the cells whose `lookIndex`
 // is `only`, and just the stretches that start in columns [first, last) or
-// right where the one before ended.
+// right where the one before ended. `later` (by look index): looks painted
+// after this one, whose cells a stretch may paint over where that lets it go
+// on with REP or an erase; they are painted again in their turn.
 void updateRow(int row, const Shown* target, const unsigned char* lookIndex = nullptr,
-               unsigned char only = kAnyLook, int first = 0, int last = kScreenColumns);
+               unsigned char only = kAnyLook, int first = 0, int last = kScreenColumns,
+               const bool* later = nullptr);
 // The terminal cleared, the cursor at home: in `back` where erasing paints
 // the background, else in the terminal's own colours.
 void clearAll(signed char back = -1);
