@@ -108,6 +108,10 @@ expect_prompt_colours() {
     done
 }
 expect_prompt_colours "$(e2e_cursor light | cut -d' ' -f2)"
+# What runs after the hand-off shows in the pane's colours on every cell: the
+# menu's end cleared the screen in them.
+[[ "$(e2e_screen_colours light)" != *$'\e['* ]] ||
+    fail "light: after the menu, cells in its colours: $(e2e_screen_colours light | cat -v | head -3)"
 
 # --- the prompt on a clean line below the menu: Ctrl-C, a run-time error ---------
 
