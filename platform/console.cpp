@@ -96,7 +96,7 @@ void stopWith(bool abnormal, const char* message) {
     stopped = true;
     if (lines && !linesAtStart) emitByte('\n');  // the shell's prompt on a line of its own
     flushLines();
-    backend->stop(abnormal, message);  // which shows the model a last time
+    backend->stop(abnormal, message);                    // which shows the model a last time
     if (backend == &scriptedBackend) backend = nullptr;  // a test may start another
 }
 
