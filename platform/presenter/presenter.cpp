@@ -14,6 +14,21 @@ void setCursorVisible(bool visible) {
     p.now.cursorVisible = visible ? 1 : 0;
 }
 
+// Where every update ends, with the cursor: shown, at the model's cursor;
+// hidden, on the model's focus where it has one.
+void endUpdate(const Screen& model, int firstRow, int rowCount) {
+    if (model.cursorShown) {
+        int row = model.row - firstRow;
+        if (row >= 0 && row < rowCount) placeCursor(row, model.column - 1, false);
+        setCursorVisible(true);
+    } else if (model.focusRow > 0) {
+        // Hidden, it still rests on the selected line: screen readers and
+        // braille displays follow it.
+        int row = model.focusRow - firstRow;
+        if (row >= 0 && row < rowCount) placeCursor(row, model.focusColumn - 1, false);
+    }
+}
+
 }  // namespace
 
 void startPresenter(const TermInfo& info, const PresenterOptions& options, int columns, int rows) {
@@ -108,16 +123,7 @@ void composeUpdate(const Screen& model, int firstRow, int rowCount) {
     }
     paintCheapest(target, rowCount);
     p.now.shownRows = rowCount;
-    if (model.cursorShown) {
-        int row = model.row - firstRow;
-        if (row >= 0 && row < rowCount) placeCursor(row, model.column - 1, false);
-        setCursorVisible(true);
-    } else if (model.focusRow > 0) {
-        // Hidden, it still rests on the selected line: screen readers and
-        // braille displays follow it.
-        int row = model.focusRow - firstRow;
-        if (row >= 0 && row < rowCount) placeCursor(row, model.focusColumn - 1, false);
-    }
+    endUpdate(model, firstRow, rowCount);
 }
 
 void composeLastUpdate(const Screen& model, int firstRow, int rowCount) {
