@@ -53,17 +53,13 @@ namespace {
 // The code whose glyph the probe repeats for the multi-byte case: a frame's line.
 constexpr unsigned char kProbeGlyph = 0xCD;
 
-// The probe of one glyph: it written at the second row's start (`first`:
-// the cursor is placed there, else it is on that row) and REP'd once more,
-// then the cursor asked for; false where it cannot be composed.
-bool probeRepeat(const Glyph& glyph, bool first) {
+// The glyph written and REP'd once more; false where REP cannot be composed.
+bool probeRepeat(const Glyph& glyph) {
     char bytes[kSequenceMax];
     int length = expanded(p.info->repeat, 'X', 2, bytes);
     if (length < 1 || bytes[0] != 'X') return false;
-    if (!(first ? send(p.info->cursorAddress, 1, 0) : send(p.info->carriageReturn))) return false;
     writeGlyph(glyph);
     put(bytes + 1, length - 1);
-    send(p.info->cursorRequest);
     return true;
 }
 
@@ -71,23 +67,29 @@ bool probeRepeat(const Glyph& glyph, bool first) {
 
 int composeRepeatProbe() {
     if (p.info->repeat == nullptr || p.info->cursorRequest == nullptr) return 0;
-    int asked = 0;
+    // From the second row's start (a report of row 1 would read as F3): the
+    // frame glyph, where it is more than a byte, then a letter, each REP'd
+    // once, then where the cursor is.
+    if (!send(p.info->cursorAddress, 1, 0)) return 0;
     const Glyph& glyph = p.glyphs[kProbeGlyph];
-    p.probeMulti = glyph.length > 1 && probeRepeat(glyph, true);
-    if (p.probeMulti) ++asked;
-    Glyph ascii;
-    ascii.bytes[0] = 'X';
-    if (probeRepeat(ascii, asked == 0)) ++asked;
+    p.probeMulti = glyph.length > 1 && probeRepeat(glyph);
+    Glyph letter;
+    letter.bytes[0] = 'X';
+    if (!probeRepeat(letter)) return 0;
+    send(p.info->cursorRequest);
     p.now.row = p.now.column = kUnknown;
     p.now.shownValid = false;
-    return asked;
+    return 1;
 }
 
 void settleRepeat(const int* columns, int count) {
-    // A glyph REP'd once from the first column leaves the cursor in the third.
-    bool multi = p.probeMulti;
-    p.options.repeatMultiByte = multi && count >= 1 && columns[0] == 3;
-    p.options.repeatOneByte = count >= (multi ? 2 : 1) && columns[multi ? 1 : 0] == 3;
+    // Each glyph REP'd once takes two columns, one where REP does nothing
+    // (tmux repeats a one-byte character only): from the first column the
+    // cursor ends in the fifth, the fourth, or the third.
+    int column = count >= 1 ? columns[0] : 0;
+    int full = p.probeMulti ? 5 : 3;
+    p.options.repeatMultiByte = p.probeMulti && column == full;
+    p.options.repeatOneByte = column == full || (p.probeMulti && column == full - 1);
     prepareGlyphs();
 }
 

@@ -26,10 +26,10 @@ struct PresenterOptions {
 void startPresenter(const TermInfo& info, const PresenterOptions& options, int columns, int rows);
 
 // Appends what asks the terminal how its REP repeats, where its description
-// claims one and can ask where the cursor is: on the second row, a glyph
-// repeated and the cursor asked for, for a multi-byte glyph (UTF-8) and then
-// for a one-byte one. The terminal's next update clears what it leaves.
-// Returns how many cursor position reports answer it (0: nothing asked).
+// claims one and can ask where the cursor is: on the second row, a frame
+// glyph (UTF-8 only) and a letter, each REP'd once, then the cursor asked
+// for. The terminal's next update clears what it leaves. Returns how many
+// cursor position reports answer it (0: nothing asked).
 int composeRepeatProbe();
 
 // What the terminal answered: the columns of the reports that came (count
