@@ -91,3 +91,10 @@ BoundedText<N> joinText(std::string_view a, std::string_view b) {
     out.append(b.substr(0, room));
     return out;
 }
+
+// `text` as a C string (an argument list's word), cut to `size` - 1 characters.
+inline void copyArgument(std::string_view text, char* out, int size) {
+    size_t length = text.size() < static_cast<size_t>(size - 1) ? text.size() : size - 1;
+    std::memcpy(out, text.data(), length);
+    out[length] = '\0';
+}

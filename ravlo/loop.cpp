@@ -14,6 +14,7 @@
 #include "linefile.h"
 #include "nesting.h"
 #include "newsreader.h"
+#include "screens/ownscreen.h"
 #include "programend.h"
 #include "screens/filebox.h"
 #include "screens/notice.h"

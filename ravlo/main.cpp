@@ -10,6 +10,7 @@
 
 #include "children.h"
 #include "console.h"
+#include "heldsignals.h"
 #include "line/serialline.h"
 #include "loop.h"
 #include "nesting.h"
@@ -17,6 +18,7 @@
 #include "programend.h"
 #include "screens/notice.h"
 #include "sessions/session.h"
+#include "ttyowner.h"
 
 namespace {
 
@@ -35,7 +37,7 @@ const Session* session = nullptr;
 void letGo() {
     clearRunning();
     if (session != nullptr) session->close();
-    restoreTerminalModes();
+    giveUserTerminalBack();
 }
 
 [[noreturn]] void usage(int status) {

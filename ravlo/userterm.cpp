@@ -2,19 +2,17 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 
-#include "children.h"
+#include "heldsignals.h"
+#include "ttyowner.h"
 
 namespace {
 
-termios saved{};
-bool savedValid = false;
 bool started = false;
 bool keysEnded = false;   // standard input reached its end: no more keys
 bool atLineStart = true;  // the last byte the user was sent ended a line
@@ -23,20 +21,13 @@ bool atLineStart = true;  // the last byte the user was sent ended a line
 
 void startUserTerminal() {
     if (started) return;
-    savedValid = tcgetattr(STDIN_FILENO, &saved) == 0;
-    if (savedValid) {
-        termios raw = saved;
-        cfmakeraw(&raw);
-        raw.c_cc[VMIN] = 1;
-        raw.c_cc[VTIME] = 0;
-        tcsetattr(STDIN_FILENO, TCSADRAIN, &raw);
-    }
+    makeUserTerminalRaw();
     started = true;
 }
 
 void stopUserTerminal() {
     if (!started) return;
-    if (savedValid) tcsetattr(STDIN_FILENO, TCSADRAIN, &saved);
+    giveUserTerminalBack();
     started = false;
 }
 

@@ -6,8 +6,8 @@
 
 #include <cstdarg>
 
-// Saves the terminal's modes (when standard input is one) and makes it raw.
-// Safe to call again after stop.
+// Makes the terminal (when standard input is one) raw. Safe to call again
+// after stop.
 void startUserTerminal();
 // The modes as they were found; safe twice.
 void stopUserTerminal();

@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "children.h"
+#include "ttyowner.h"
 #include "userterm.h"
 
 namespace {
@@ -41,16 +43,39 @@ void sendUserId(SerialLine& line, const HostWatch& watch) {
     serialWrite(line, "\r");
 }
 
-// lrzsz's rz on the line, receiving into the file box; its progress goes to
-// the user's terminal. The line is blocking while rz has it.
+// Ctrl-X five times in a row, as senders and receivers of ZMODEM take it.
+constexpr int kCancelCount = 5;
+// What tells a ZMODEM sender to stop: eight CANs, then backspaces over them.
+constexpr unsigned char kCancel[] = {0x18, 0x18, 0x18, 0x18, 0x18, 0x18, 0x18, 0x18,
+                                     8,    8,    8,    8,    8,    8,    8,    8};
+
+// The user's keys while rz has the line: true once the user cancelled
+// (Ctrl-X five times, or Ctrl-C as a byte or as SIGINT).
+bool cancelAsked(int& cancels) {
+    pollfd watch[2] = {{userKeyFd(), POLLIN, 0}, {userSignalFd(), POLLIN, 0}};
+    poll(watch, 2, 100);
+    if (watch[1].revents != 0 && interruptTaken()) return true;
+    if ((watch[0].revents & (POLLIN | POLLHUP)) == 0) return false;
+    unsigned char keys[64];
+    ssize_t got = read(userKeyFd(), keys, sizeof keys);
+    if (got == 0) noteKeysEnded();
+    for (ssize_t i = 0; i < got; ++i) {
+        if (keys[i] == 3) return true;
+        cancels = keys[i] == 0x18 ? cancels + 1 : 0;
+        if (cancels >= kCancelCount) return true;
+    }
+    return false;
+}
+
+// lrzsz's rz on the line, receiving into the file box, started and waited
+// for as every child is; its progress goes to the user's terminal, and the
+// keys stay ravlo's, so that the user can leave. A hang-up or SIGTERM meanwhile
+// ends rz (which cancels the sender) and then ravlo.
 void receiveZmodem(SerialLine& line, const char* fileBox) {
     if (line.framing == Framing::SevenEven || line.telnet.on) {
         // Seven bits cannot carry a binary transfer, nor can rz on a line
         // whose telnet server doubles its 255s: the sender is told to stop
-        // (eight CANs, then backspaces over them) instead of a file arriving
-        // corrupt.
-        static const unsigned char kCancel[] = {0x18, 0x18, 0x18, 0x18, 0x18, 0x18, 0x18, 0x18,
-                                                8,    8,    8,    8,    8,    8,    8,    8};
+        // instead of a file arriving corrupt.
         serialWrite(line, kCancel, sizeof kCancel);
         if (line.telnet.on) {
             sayStatus("ZMODEM transfer refused: the host is a telnet server");
@@ -63,27 +88,40 @@ void receiveZmodem(SerialLine& line, const char* fileBox) {
     }
     mkdir(fileBox, 0700);
     sayStatus("ZMODEM transfer: receiving into %s (Ctrl-X five times cancels)", fileBox);
-    stopUserTerminal();  // rz sets the modes it needs on its own line
     int flags = fcntl(serialFd(line), F_GETFL);
-    fcntl(serialFd(line), F_SETFL, flags & ~O_NONBLOCK);
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(fileBox) != 0) _exit(126);
-        dup2(serialFd(line), STDIN_FILENO);
-        dup2(serialFd(line), STDOUT_FILENO);
-        // Restricted: the sender's names cannot reach outside the file box;
-        // an existing file is kept and the new one renamed.
-        execlp("rz", "rz", "--restricted", "--rename", "--binary", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    while (pid > 0 && waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    makeUserTerminalSingleKeys();  // rz's progress lines shown as lines; the keys unechoed
+    // Restricted: the sender's names cannot reach outside the file box; an
+    // existing file is kept and the new one renamed.
+    const char* argv[] = {"rz", "--restricted", "--rename", "--binary", nullptr};
+    ChildPlace place;
+    place.dir = fileBox;
+    place.line = serialFd(line);
+    pid_t pid = startChild(argv, place);
+    ChildEnd end;
+    end.exited = true;
+    end.status = 127;
+    bool cancelled = false;
+    int cancels = 0;
+    long cancelledAt = 0;
+    while (pid > 0 && !childEnded(pid, end)) {
+        if (!cancelled && cancelAsked(cancels)) {
+            cancelled = true;
+            cancelledAt = nowMs();
+            kill(-pid, SIGTERM);  // rz tells the sender to stop
+        } else if (cancelled) {
+            usleep(20 * 1000);
+            if (nowMs() - cancelledAt > 1000) kill(-pid, SIGKILL);
+        }
     }
     fcntl(serialFd(line), F_SETFL, flags);
-    startUserTerminal();
-    if (pid < 0 || (WIFEXITED(status) && WEXITSTATUS(status) == 127)) {
+    makeUserTerminalRaw();
+    if (cancelled) {
+        serialWrite(line, kCancel, sizeof kCancel);  // in case rz could not say it
+        tcflush(serialFd(line), TCIFLUSH);  // the sender's last bytes are not for the shell
+        sayStatus("ZMODEM transfer cancelled");
+    } else if (pid < 0 || (end.exited && end.status == 127)) {
         sayStatus("ZMODEM transfer: rz could not be started (install lrzsz)");
-    } else if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+    } else if (end.exited && end.status == 0) {
         sayStatus("ZMODEM transfer complete");
     } else {
         sayStatus("ZMODEM transfer failed or cancelled");

@@ -14,6 +14,7 @@
 
 #include "children.h"
 #include "console.h"
+#include "screens/ownscreen.h"
 #include "places.h"
 #include "screens/look.h"
 

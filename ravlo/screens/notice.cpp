@@ -1,16 +1,16 @@
 #include "screens/notice.h"
 
 #include <poll.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 
-#include "children.h"
 #include "console.h"
+#include "heldsignals.h"
 #include "programend.h"
+#include "ttyowner.h"
 
 namespace {
 
@@ -27,15 +27,7 @@ void writeAll(const char* text) {
 // Waits for a key, with the terminal (when it is one) reading single keys
 // unechoed; its modes come back before ravlo goes on or ends.
 void waitForKey() {
-    termios found;
-    bool terminal = tcgetattr(STDIN_FILENO, &found) == 0;
-    if (terminal) {
-        termios single = found;
-        single.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-        single.c_cc[VMIN] = 1;
-        single.c_cc[VTIME] = 0;
-        tcsetattr(STDIN_FILENO, TCSANOW, &single);
-    }
+    makeUserTerminalSingleKeys();
     int status = -1;  // -1 while waiting, 0 once a key came
     while (status < 0) {
         pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {heldSignalFd(), POLLIN, 0}};
@@ -56,7 +48,7 @@ void waitForKey() {
             status = kStatusInputEnded;
         }
     }
-    if (terminal) tcsetattr(STDIN_FILENO, TCSANOW, &found);
+    giveUserTerminalBack();
     if (status == kStatusBreak) writeAll("^C\r\n");
     if (status != 0) endProgram(status);
     writeAll("\r\n");

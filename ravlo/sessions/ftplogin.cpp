@@ -14,6 +14,8 @@
 
 #include "boundedtext.h"
 #include "exchange.h"
+#include "heldsignals.h"
+#include "ttyowner.h"
 
 namespace {
 
@@ -164,7 +166,7 @@ ChildEnd runFtpLogin(const char* const argv[], const char* dir, const FtpAnswers
         return failed;
     }
     termios user;
-    bool terminal = tcgetattr(STDIN_FILENO, &user) == 0;
+    bool terminal = userTerminalModes(user);
     // The pseudo-terminal starts with the user's modes and size. ravlo keeps
     // its side open, so that reading never fails before the child has it;
     // the child's end tells when it is over.
@@ -181,11 +183,7 @@ ChildEnd runFtpLogin(const char* const argv[], const char* dir, const FtpAnswers
         close(master);
         return failed;
     }
-    if (terminal) {
-        termios raw = user;
-        cfmakeraw(&raw);
-        tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-    }
+    makeUserTerminalRaw();
     FtpWatch watch;
     bool inputOpen = true;
     for (bool ended = false; !ended;) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "boundedtext.h"
 #include "children.h"
 #include "sessions/ftplogin.h"
 #include "sessions/outcome.h"

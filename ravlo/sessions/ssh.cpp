@@ -15,11 +15,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "boundedtext.h"
 #include "children.h"
 #include "programend.h"
 #include "sessions/ftplogin.h"
 #include "sessions/outcome.h"
 #include "sessions/session.h"
+#include "ttyowner.h"
 
 namespace {
 
@@ -181,8 +183,7 @@ constexpr Session kSsh = {description, runSshCommand, runSshFtp, closeSsh, askSs
 // A hang-up or SIGTERM while the master connects ends ravlo from here.
 void closeWhileOpening() {
     closeSsh();
-    takeTerminalBack();
-    restoreTerminalModes();
+    giveUserTerminalBack();
 }
 
 bool makeControlDir() {
