@@ -13,8 +13,8 @@ namespace {
 // their own end (a core dump, a sanitizer's report). SIGQUIT too: Ctrl-\ is
 // one keystroke.
 constexpr int kEnding[] = {
-    SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2,
-    SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,
+    SIGHUP,    SIGTERM, SIGINT,    SIGQUIT, SIGPIPE, SIGUSR1,
+    SIGUSR2,   SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,
 #ifdef SIGPWR
     SIGPWR,
 #endif

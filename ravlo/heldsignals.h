@@ -9,8 +9,8 @@
 
 #include <csignal>
 
-// At start: keeps the user's terminal (ttyowner.h) and blocks the held signals: every one whose default ends the program but
-// the faults, and SIGWINCH and SIGCHLD. Safe to call again.
+// At start: keeps the user's terminal (ttyowner.h) and blocks the held signals: every one whose
+// default ends the program but the faults, and SIGWINCH and SIGCHLD. Safe to call again.
 void holdSignals();
 // While ravlo's own console screen has the keyboard, the console acts on
 // the ending signals itself; a Ctrl-C pressed before (meant for a child) is

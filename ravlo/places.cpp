@@ -170,9 +170,78 @@ bool stateDirectory(char (&dir)[kPathMax]) {
 
 namespace {
 
+// The state directory is the user's alone: whoever else could write it
+// could plant the files the menu reads, and with them the commands it hands
+// off. A directory of the user's own is made 0700; anything else (another
+// user's, a link to one, not a directory) is refused, saying what to mend.
+bool stateDirectoryIsOurs(const char* dir, char* failure, int size) {
+    struct stat link, info;
+    if (lstat(dir, &link) != 0 || stat(dir, &info) != 0 || !S_ISDIR(info.st_mode)) {
+        std::snprintf(failure, size, "the state directory %s is no directory: remove it", dir);
+        return false;
+    }
+    if (link.st_uid != geteuid() || info.st_uid != geteuid()) {
+        std::snprintf(failure, size,
+                      "the state directory %s %s another user's: remove it, or set "
+                      "XDG_STATE_HOME to a directory of your own",
+                      dir, S_ISLNK(link.st_mode) ? "is a link to a directory of" : "is");
+        return false;
+    }
+    if ((info.st_mode & 07777) != 0700 && chmod(dir, 0700) != 0) {
+        std::snprintf(failure, size, "cannot make the state directory %s private (0700): %s", dir,
+                      std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+// The menu's files in the state directory, under every case of their names
+// (the menu finds them ignoring case): ravlo's own links, or files of the
+// user's that nobody else can write. Anything else is refused.
+bool entriesAreOurs(const char* run, char* failure, int size) {
+    constexpr const char* kOwn[] = {kRoomFileName, "TEMPFILE.$$$"};
+    DIR* listing = opendir(run);
+    if (listing == nullptr) return true;
+    bool ours = true;
+    while (dirent* entry = readdir(listing)) {
+        bool known = false;
+        for (const char* name : kDataFiles) known = known || strcasecmp(entry->d_name, name) == 0;
+        for (const char* name : kOwn) known = known || strcasecmp(entry->d_name, name) == 0;
+        struct stat info;
+        if (!known || fstatat(dirfd(listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISLNK(info.st_mode)) continue;  // checked as ravlo makes its links
+        if (S_ISREG(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & 022) == 0)
+            continue;
+        std::snprintf(failure, size, "%s in the state directory %s is %s: remove it", entry->d_name,
+                      run,
+                      !S_ISREG(info.st_mode)     ? "not a file"
+                      : info.st_uid != geteuid() ? "another user's"
+                                                 : "writable by others");
+        ours = false;
+        break;
+    }
+    closedir(listing);
+    return ours;
+}
+
 // A link in `run` to each data file of `data` that `run` does not hold as a
 // file of its own (setup's READER.$$$ and YOURINFO.$$$ written there stay).
+// A link that points elsewhere than ravlo would put it, and a link under
+// another case of the name, go.
 bool linkData(const char* data, const char* run, char* failure, int size) {
+    DIR* listing = opendir(run);
+    while (dirent* entry = listing != nullptr ? readdir(listing) : nullptr) {
+        struct stat info;
+        bool known = false;
+        for (const char* name : kDataFiles)
+            known = known ||
+                    (strcasecmp(entry->d_name, name) == 0 && std::strcmp(entry->d_name, name) != 0);
+        if (known && fstatat(dirfd(listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISLNK(info.st_mode))
+            unlinkat(dirfd(listing), entry->d_name, 0);
+    }
+    if (listing != nullptr) closedir(listing);
     for (const char* name : kDataFiles) {
         char target[kPathMax], link[kPathMax];
         if (!join(link, run, name)) return false;
@@ -182,12 +251,31 @@ bool linkData(const char* data, const char* run, char* failure, int size) {
             unlink(link);  // an old link to a file that is gone
             continue;
         }
+        char now[kPathMax];
+        ssize_t length = readlink(link, now, sizeof now - 1);
+        if (length > 0 && static_cast<size_t>(length) == std::strlen(target) &&
+            std::memcmp(now, target, static_cast<size_t>(length)) == 0)
+            continue;
         unlink(link);
         if (symlink(target, link) != 0) {
             std::snprintf(failure, size, "cannot link %s into %s: %s", name, run,
                           std::strerror(errno));
             return false;
         }
+    }
+    return true;
+}
+
+// What navmenu writes in `run` must be writable as a file: a directory
+// there would fail every hand-off.
+bool runFilesWritable(const char* run, char* failure, int size) {
+    for (const char* name : {kRoomFileName, "TEMPFILE.$$$"}) {
+        char path[kPathMax];
+        struct stat info;
+        if (!join(path, run, name) || lstat(path, &info) != 0) continue;
+        if (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)) continue;
+        std::snprintf(failure, size, "%s in %s is not a file: remove it", name, run);
+        return false;
     }
     return true;
 }
@@ -224,13 +312,17 @@ bool findPlaces(Places& places, char* failure, int size) {
                           std::strerror(errno));
             return false;
         }
-        if (!linkData(places.data, places.run, failure, size)) return false;
+        if (!stateDirectoryIsOurs(places.run, failure, size) ||
+            !linkData(places.data, places.run, failure, size))
+            return false;
         char info[kPathMax];
         struct stat old;
         if (join(info, places.run, kYourInfoFileName) && lstat(info, &old) == 0 &&
             S_ISLNK(old.st_mode))
             unlink(info);  // linked by an earlier version
+        if (!entriesAreOurs(places.run, failure, size)) return false;
     }
+    if (!runFilesWritable(places.run, failure, size)) return false;
     findSetup(places.setup);
     if (!join(places.downloads, places.run, "downloads")) {
         std::snprintf(failure, size, "the path of %s is too long", places.run);

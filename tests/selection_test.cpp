@@ -183,3 +183,31 @@ TEST_F(SelectionTest, EmptyReaderGivesALeadingBlank) {
 }
 
 }  // namespace
+
+// The reader word leads the command line the shell runs: one that could run
+// more than the newsreader starts nothing, a plain name or path starts it.
+TEST_F(SelectionTest, OnlyAPlainReaderWordStartsTheNewsreader) {
+    const std::string unsafe[] = {"trn;id>F", "$(id>F)", "trn|id>F", "`id`", "trn&id>F",
+                                  "trn id",   "-e id",   "trn\tx",   "trn'x"};
+    const std::string plain[] = {"trn", "/bin/rn", "./tin-2.6", "slrn_x+", ""};
+    auto choose = [](const std::string& reader) {
+        resetMenuState();
+        menu.reader = reader;
+        menu.topics[1] = "news.answers x";
+        menu.topics[2] = "end.";
+        menu.topicCount = 2;
+        menu.newsRow = 1;
+        std::remove(kCommandFileName);
+        return runScripted("", selectTopic);
+    };
+    for (const std::string& reader : unsafe) {
+        SCOPED_TRACE(reader);
+        EXPECT_EQ(choose(reader), -1);
+        EXPECT_FALSE(fileExists(kCommandFileName));
+    }
+    for (const std::string& reader : plain) {
+        SCOPED_TRACE(reader);
+        EXPECT_EQ(choose(reader), 0);
+        EXPECT_EQ(readFile(kCommandFileName), reader + " news.answers\r\n");
+    }
+}

@@ -158,6 +158,21 @@ constexpr bool isNewsgroupName(std::string_view name) {
     return true;
 }
 
+// The newsreader word of READER.$$$ as the start of a command line: a plain
+// program name or path (ASCII letters, digits, "-", "_", ".", "+", "/"), not
+// an option ("-" first), or empty. Anything else (a blank, ";", "|", "&",
+// "$", a quote, a backquote, a control character) could make the shell run
+// more than the newsreader, so such a word starts nothing.
+constexpr bool isReaderWord(std::string_view word) {
+    if (!word.empty() && word[0] == '-') return false;
+    for (char c : word) {
+        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                     c == '-' || c == '_' || c == '.' || c == '+' || c == '/';
+        if (!plain) return false;
+    }
+    return true;
+}
+
 enum class TopicKind {
     None,          // nothing happens
     GroupListing,  // the name ends in "/": the groups under `filter`

@@ -19,6 +19,7 @@ void selectTopic() {
             menu.newsRow = 1;
             break;
         case TopicKind::Newsreader:
+            if (!isReaderWord(menu.reader)) break;  // nothing but the newsreader may run
             menu.command = joinText<60>(joinText<60>(menu.reader, " "), reading.name);
             handOff();
         case TopicKind::SubHierarchy:

@@ -1,6 +1,7 @@
 #include "setupfiles.h"
 
 #include "diagnostics.h"
+#include "directory/grammar.h"
 #include "files.h"
 
 namespace checkdata {
@@ -28,7 +29,12 @@ void checkReader() {
               "and no program (run setup)");
         return;
     }
-    if (data.lines[0].length > kReaderWidth) {
+    if (!isReaderWord(word.substr(0, kReaderWidth))) {
+        error(kReaderFile, 1,
+              format("newsreader %s is no plain program name (letters, digits, - _ . + /): "
+                     "choosing a newsgroup starts nothing (run setup)",
+                     quote(word).c_str()));
+    } else if (data.lines[0].length > kReaderWidth) {
         std::string kept = word.substr(0, kReaderWidth);
         error(kReaderFile, 1,
               format("newsreader %s longer than 10 characters: the menu keeps %s and hands off "
