@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -85,11 +86,13 @@ bool isTemporaryOf(const char* entry, const char* name) {
     return letters[6] == '\0';
 }
 
+// Removed before its descriptor (and with it the lock) is let go, so that
+// nobody finds it unlocked and takes it for a stale one.
 void dropTemporary(LineFile& file) {
-    if (file.fd >= 0) close(file.fd);
-    file.fd = -1;
     if (file.tempPath[0] != '\0') unlink(file.tempPath);
     file.tempPath[0] = '\0';
+    if (file.fd >= 0) close(file.fd);
+    file.fd = -1;
     if (fileBeingWritten == &file) fileBeingWritten = nullptr;
 }
 
@@ -199,6 +202,27 @@ void flush(LineFile& file) {
     file.fill = 0;
 }
 
+// A temporary of a name of its own (mkstemp), locked for as long as it is
+// being written, so that another run's removeStaleTemporaries leaves it. One
+// that such a run took away between its making and its lock is made anew.
+int makeLockedTemporary(LineFile& file) {
+    for (int tries = 0; tries < 100; ++tries) {
+        int fd = retrying([&] {
+            std::snprintf(file.tempPath, sizeof file.tempPath, "%s%s", file.path, kTemporarySuffix);
+            return mkstemp(file.tempPath);
+        });
+        if (fd < 0) return fd;
+        struct stat made, named;
+        if (retrying([&] { return flock(fd, LOCK_EX); }) == 0 && fstat(fd, &made) == 0 &&
+            lstat(file.tempPath, &named) == 0 && made.st_ino == named.st_ino &&
+            made.st_dev == named.st_dev)
+            return fd;
+        close(fd);
+    }
+    errno = EEXIST;
+    return -1;
+}
+
 void put(LineFile& file, const char* bytes, size_t count) {
     while (count > 0) {
         size_t room = sizeof file.buffer - static_cast<size_t>(file.fill);
@@ -218,19 +242,21 @@ void dropFileBeingWritten() {
 }
 
 void removeStaleTemporaries(std::initializer_list<const char*> names) {
-    timespec now;
-    clock_gettime(CLOCK_REALTIME, &now);
     forEachEntry([&](const char* entry) {
         bool ours = false;
         for (const char* name : names) ours = ours || isTemporaryOf(entry, name);
-        struct stat info;
-        // Only a regular file of this user's that was there before this run
-        // began: a run still writing its file is never disturbed.
+        struct stat info, opened;
         if (!ours || lstat(entry, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid())
             return;
-        if (info.st_mtim.tv_sec < now.tv_sec ||
-            (info.st_mtim.tv_sec == now.tv_sec && info.st_mtim.tv_nsec < now.tv_nsec))
+        // Its writer holds a lock on it for as long as it writes (another
+        // run of the program in the same directory): only an unlocked one
+        // is left over, and then only the file that was looked at goes.
+        int fd = open(entry, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) return;
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &opened) == 0 &&
+            opened.st_ino == info.st_ino && opened.st_dev == info.st_dev)
             unlink(entry);
+        close(fd);
     });
 }
 
@@ -293,9 +319,11 @@ void openWrite(LineFile& file, const char* name) {
 
     // The old file's permissions, never its setuid, setgid or sticky bit:
     // the name may be a link to any file at all.
+    // A link is replaced by the new file, which takes nothing of the file
+    // it pointed to (a world-writable one's mode least of all).
     struct stat info;
     mode_t mode;
-    if (stat(file.path, &info) == 0) {
+    if (lstat(file.path, &info) == 0 && !S_ISLNK(info.st_mode)) {
         if (S_ISDIR(info.st_mode)) failWith(file, EISDIR, "openWrite");
         mode = info.st_mode & 0777;
     } else {
@@ -303,10 +331,7 @@ void openWrite(LineFile& file, const char* name) {
         umask(mask);
         mode = 0666 & ~mask;
     }
-    file.fd = retrying([&] {
-        std::snprintf(file.tempPath, sizeof file.tempPath, "%s%s", file.path, kTemporarySuffix);
-        return mkstemp(file.tempPath);
-    });
+    file.fd = makeLockedTemporary(file);
     if (file.fd < 0) {
         file.tempPath[0] = '\0';
         failWith(file, errno, "openWrite");
@@ -385,13 +410,15 @@ void closeFile(LineFile& file) {
     flush(file);
     if (retrying([&] { return fsync(file.fd); }) != 0 && errno != EINVAL && errno != EROFS)
         failWith(file, errno, "closeFile");
-    // Interrupted, close has released the descriptor all the same: a second
-    // close could only fail (or close a file opened meanwhile).
-    int closed = close(file.fd);
-    file.fd = -1;
-    if (closed != 0 && errno != EINTR) failWith(file, errno, "closeFile");
+    // Put in place while still locked: unlocked, another run could take it
+    // for a stale one. Interrupted, close has released the descriptor all
+    // the same: a second close could only fail (or close a file opened
+    // meanwhile).
     if (retrying([&] { return rename(file.tempPath, file.path); }) != 0)
         failWith(file, errno, "closeFile");
     file.tempPath[0] = '\0';
+    int closed = close(file.fd);
+    file.fd = -1;
+    if (closed != 0 && errno != EINTR) failWith(file, errno, "closeFile");
     fileBeingWritten = nullptr;
 }

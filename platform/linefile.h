@@ -45,12 +45,15 @@ inline constexpr char kTemporarySuffix[] = ".XXXXXX";
 // file in the same directory, which replaces `name` only when closeFile
 // succeeds; a failure at any step leaves the old file as it was and no
 // temporary behind. The new file has the old one's permission bits (never
-// its setuid, setgid or sticky bit), or those the umask allows.
+// its setuid, setgid or sticky bit), or those the umask allows when there is
+// none or the name is a link.
 void openWrite(LineFile& file, const char* name);
 
 // Removes the temporaries of `names` that a run killed while writing left
-// behind: regular files of this user's, named as openWrite names them, and
-// older than this call. A program calls it at its start with the names it writes.
+// behind: regular files of this user's, named as openWrite names them, that
+// no writer holds locked (openWrite locks its temporary until it is in place
+// or dropped), so that another run writing in the same directory loses
+// nothing. A program calls it at its start with the names it writes.
 void removeStaleTemporaries(std::initializer_list<const char*> names);
 
 // Reads the next line into out[0..capacity): its first `capacity` characters,

@@ -1,6 +1,7 @@
 #include "linefile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -175,15 +176,19 @@ TEST_F(LineFileTest, WritesGoToTheExactName) {
     EXPECT_EQ(readFile("tempfile.$$$"), "other\r\n");
 }
 
-// A replaced file keeps its permission bits and nothing more, also when the
-// name is a link: the link is replaced, its target left alone.
+// A replaced file keeps its permission bits and nothing more. A name that
+// is a link is replaced by a file of the umask's bits, its target left
+// alone: a world-writable target must not make the new file so.
 TEST_F(LineFileTest, ReplacedFileKeepsOnlyPermissionBits) {
+    mode_t mask = umask(022);
+    umask(mask);
+    mode_t fresh = 0666 & ~mask;
     struct Case {
         mode_t old;
         bool throughLink;
         mode_t written;
     } cases[] = {
-        {0640, false, 0640}, {04755, true, 0755}, {06750, false, 0750}, {01777, true, 0777}};
+        {0640, false, 0640}, {04755, true, fresh}, {06750, false, 0750}, {01777, true, fresh}};
     for (const Case& c : cases) {
         const char* old = c.throughLink ? "target" : "TEMPFILE.$$$";
         writeFile(old, "old\r\n");
@@ -203,18 +208,23 @@ TEST_F(LineFileTest, ReplacedFileKeepsOnlyPermissionBits) {
 }
 
 // Only our own pattern, only regular files, only what is older than the call.
+// A temporary still locked is another run's, being written (whatever its
+// age); only an unlocked one is left over.
 TEST_F(LineFileTest, StaleTemporariesAreRemoved) {
     for (const char* name :
          {"TEMPFILE.$$$.ny5APS", "READER.$$$.a1B2c3", "TEMPFILE.$$$.short", "TEMPFILE.$$$.ab-123",
-          "TEMPFILE.$$$.future", "OTHER.$$$.ny5APS", "TEMPFILE.$$$"})
+          "TEMPFILE.$$$.locked", "OTHER.$$$.ny5APS", "TEMPFILE.$$$"})
         writeFile(name, "");
     mkdir("TEMPFILE.$$$.dir123", 0755);
-    timespec later[2] = {{time(nullptr) + 60, 0}, {time(nullptr) + 60, 0}};
-    utimensat(AT_FDCWD, "TEMPFILE.$$$.future", later, 0);
+    timespec earlier[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+    utimensat(AT_FDCWD, "TEMPFILE.$$$.locked", earlier, 0);
+    int writer = open("TEMPFILE.$$$.locked", O_RDWR);
+    ASSERT_EQ(flock(writer, LOCK_EX), 0);
     removeStaleTemporaries({"TEMPFILE.$$$", "READER.$$$"});
+    close(writer);
     EXPECT_EQ(listDirectory(),
               "OTHER.$$$.ny5APS\nTEMPFILE.$$$\nTEMPFILE.$$$.ab-123\nTEMPFILE.$$$.dir123\n"
-              "TEMPFILE.$$$.future\nTEMPFILE.$$$.short\n");
+              "TEMPFILE.$$$.locked\nTEMPFILE.$$$.short\n");
 }
 
 int endWithOpenWrite() {
