@@ -3,6 +3,7 @@
 // emulator at the far end of a real pseudo-terminal pair.
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -116,6 +117,27 @@ TEST(LineLock, TakesFreeAndStaleLocksAndRefusesALiveOne) {
         }
     }
     unlink(path);
+}
+
+// What another user can put at the lock's name never makes the open wait
+// and is said for what it is; a killed run's temporary goes.
+TEST(LineLock, RefusesWhatIsNoLockFileAndCleansDeadTemporaries) {
+    Pty pty;
+    char path[kLockPathMax];
+    ASSERT_TRUE(lineLockPath(pty.path, path));
+    std::string dead = "/run/lock/LTMP." + std::to_string(deadPid());
+    writeFile(dead, "x");
+    for (auto plant : {+[](const char* p) { return mkfifo(p, 0644); },
+                       +[](const char* p) { return mkdir(p, 0755); }}) {
+        unlink(path);
+        rmdir(path);
+        ASSERT_EQ(plant(path), 0);
+        LineLock lock;
+        EXPECT_EQ(takeLineLock(pty.path, lock).taken, LockTaken::NotAFile);
+        EXPECT_STREQ(lock.path, "");
+    }
+    rmdir(path);
+    EXPECT_FALSE(fileExists(dead));
 }
 
 TEST(SerialLine, OpensRawAtTheRateAndLeavesNothingHeldOnFailure) {

@@ -1,5 +1,6 @@
 #include "line/linelock.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,10 +20,17 @@ const char* lockDirectory() {
     return "/var/lock";
 }
 
-// The pid a lock file names; 0 when it names none.
+// The pid a lock file names; 0 when it names none. Opened without waiting
+// and read only when it is a plain file: a FIFO at its name could block the
+// open for ever.
 long lockHolder(const char* path) {
-    int fd = open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return 0;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return 0;
+    }
     char text[32] = {};
     ssize_t got = read(fd, text, sizeof text - 1);
     close(fd);
@@ -34,6 +42,30 @@ long lockHolder(const char* path) {
 
 bool running(long pid) {
     return pid > 0 && (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+}
+
+// The LTMP.<pid> temporaries of this user's whose ravlo is gone (killed
+// between writing one and linking it into place).
+void removeDeadTemporaries() {
+    DIR* dir = opendir(lockDirectory());
+    if (dir == nullptr) return;
+    while (dirent* entry = readdir(dir)) {
+        if (std::strncmp(entry->d_name, "LTMP.", 5) != 0) continue;
+        char* end = nullptr;
+        long pid = std::strtol(entry->d_name + 5, &end, 10);
+        struct stat info;
+        if (end == entry->d_name + 5 || *end != '\0' || running(pid) ||
+            fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(info.st_mode) || info.st_uid != geteuid())
+            continue;
+        unlinkat(dirfd(dir), entry->d_name, 0);
+    }
+    closedir(dir);
+}
+
+bool isPlainFile(const char* path) {
+    struct stat info;
+    return lstat(path, &info) != 0 || S_ISREG(info.st_mode);
 }
 
 }  // namespace
@@ -55,6 +87,8 @@ LockOutcome takeLineLock(const char* device, LineLock& lock) {
     lock.path[0] = '\0';
     char path[kLockPathMax];
     if (!lineLockPath(device, path)) return {LockTaken::Failed, 0, ENAMETOOLONG};
+    removeDeadTemporaries();
+    if (!isPlainFile(path)) return {LockTaken::NotAFile, 0, 0};
 
     // Written whole under a private name first, then linked into place: the
     // link either makes the lock ours or finds it taken, never half-written.
@@ -83,12 +117,19 @@ LockOutcome takeLineLock(const char* device, LineLock& lock) {
             outcome = {LockTaken::Failed, 0, errno};
             break;
         }
+        if (!isPlainFile(path)) {
+            outcome = {LockTaken::NotAFile, 0, 0};
+            break;
+        }
         long holder = lockHolder(path);
         if (running(holder)) {
             outcome = {LockTaken::Held, holder, 0};
             break;
         }
-        unlink(path);  // stale: its owner is gone
+        if (unlink(path) != 0) {  // stale: its owner is gone
+            outcome = {LockTaken::Failed, 0, errno};
+            break;
+        }
     }
     unlink(temp);
     return outcome;

@@ -12,9 +12,10 @@ struct LineLock {
 };
 
 enum class LockTaken {
-    Taken,   // the lock is ours
-    Held,    // a live process holds it (its pid in `holder`)
-    Failed,  // the lock directory refused (errno kept in `error`)
+    Taken,     // the lock is ours
+    Held,      // a live process holds it (its pid in `holder`)
+    Failed,    // the lock directory refused (errno kept in `error`)
+    NotAFile,  // something else than a file (a directory, a FIFO, a link) has its name
 };
 
 struct LockOutcome {
@@ -29,6 +30,8 @@ bool lineLockPath(const char* device, char (&out)[kLockPathMax]);
 
 // Takes the lock of `device`. A lock whose owner is no longer running (or
 // that holds no pid at all) is stale: it is removed and the lock taken.
+// Nothing at the lock's name can make it wait (a FIFO is never opened), and
+// a killed ravlo's temporaries in the lock directory go first.
 LockOutcome takeLineLock(const char* device, LineLock& lock);
 
 // Removes the lock file if it is held; safe to call twice.

@@ -105,8 +105,14 @@ OpenOutcome openSerial(const char* device, int rate, Framing framing, SerialLine
     line = SerialLine{};
     struct stat info;
     if (stat(device, &info) != 0) return {LineOpened::Missing, 0, errno};
+    struct stat own;
+    bool ownTerminal = std::strcmp(device, "/dev/tty") == 0 ||
+                       (S_ISCHR(info.st_mode) && isatty(STDIN_FILENO) &&
+                        fstat(STDIN_FILENO, &own) == 0 && own.st_rdev == info.st_rdev);
+    if (ownTerminal) return {LineOpened::OwnTerminal, 0, 0};
     LockOutcome locked = takeLineLock(device, line.lock);
     if (locked.taken == LockTaken::Held) return {LineOpened::Locked, locked.holder, 0};
+    if (locked.taken == LockTaken::NotAFile) return {LineOpened::LockNotFile, 0, 0};
     if (locked.taken == LockTaken::Failed) return {LineOpened::LockRefused, 0, locked.error};
 
     int fd = open(device, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);

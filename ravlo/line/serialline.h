@@ -56,6 +56,8 @@ enum class LineOpened {
     InUse,        // the device is held open exclusively by another program
     NotSerial,    // the device is no terminal line
     LockRefused,  // the lock directory refused the lock file (errno in `error`)
+    LockNotFile,  // something else than a file has the lock file's name
+    OwnTerminal,  // the device is the user's own terminal, not a modem's line
     Failed,       // anything else (errno in `error`)
 };
 
@@ -65,7 +67,8 @@ struct OpenOutcome {
     int error;    // LockRefused, Failed, Missing: errno
 };
 
-// Takes the lock, opens `device` without making it the controlling terminal,
+// Refuses the user's own terminal (it would be left raw at the line's
+// rate). Takes the lock, opens `device` without making it the controlling terminal,
 // exclusive (TIOCEXCL), raw, at `rate` with `framing`, RTS/CTS flow control,
 // the carrier ignored until watchCarrier. On any failure nothing is left
 // held: no lock file, no descriptor.

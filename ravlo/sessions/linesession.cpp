@@ -212,6 +212,15 @@ bool openPort(int port, int rate, Framing framing, Outcome& failure) {
             failWith(failure, "cannot make the lock file of %.100s: %s.", device,
                      std::strerror(opened.error));
             break;
+        case LineOpened::LockNotFile: {
+            char lock[kLockPathMax];
+            lineLockPath(device, lock);
+            failWith(failure, "%.100s is not a lock file (a directory or FIFO?): remove it.", lock);
+            break;
+        }
+        case LineOpened::OwnTerminal:
+            failWith(failure, "%.100s is this terminal, not a modem's line.", device);
+            break;
         case LineOpened::Failed:
             failWith(failure, "cannot open %.100s: %s.", device, std::strerror(opened.error));
             break;
