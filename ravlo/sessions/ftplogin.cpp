@@ -137,14 +137,10 @@ bool writeAll(int fd, const char* bytes, ssize_t count) {
     return true;
 }
 
-// The password is typed once the program has turned echo off (it prints the
-// prompt about then), so that it never shows; half a second at most.
-void waitForEchoOff(int slave) {
-    for (int tries = 0; tries < 50; ++tries) {
-        termios modes;
-        if (tcgetattr(slave, &modes) != 0 || (modes.c_lflag & ECHO) == 0) return;
-        usleep(10 * 1000);
-    }
+// The program is reading a password: its terminal echoes nothing.
+bool echoOff(int slave) {
+    termios modes;
+    return tcgetattr(slave, &modes) == 0 && (modes.c_lflag & ECHO) == 0;
 }
 
 void copyWindowSize(int to) {
@@ -186,11 +182,20 @@ ChildEnd runFtpLogin(const char* const argv[], const char* dir, const FtpAnswers
     makeUserTerminalRaw();
     FtpWatch watch;
     bool inputOpen = true;
+    // The password waits until the program has turned echo off, however
+    // long, so that it never shows; more output first means the line was
+    // no prompt of its (a server's reply that only looked like one).
+    char password[kAnswerMax + 1];
+    int passwordLength = 0;
     for (bool ended = false; !ended;) {
+        if (passwordLength > 0 && echoOff(slave)) {
+            writeAll(master, password, passwordLength);
+            passwordLength = 0;
+        }
         pollfd watched[3] = {{master, POLLIN, 0},
                              {heldSignalFd(), POLLIN, 0},
                              {inputOpen ? STDIN_FILENO : -1, POLLIN, 0}};
-        if (poll(watched, 3, -1) < 0 && errno != EINTR) break;
+        if (poll(watched, 3, passwordLength > 0 ? 20 : -1) < 0 && errno != EINTR) break;
         if (watched[1].revents != 0) {
             if (takeHeldSignals(child) == SIGWINCH) copyWindowSize(master);
             siginfo_t info = {};
@@ -204,13 +209,20 @@ ChildEnd runFtpLogin(const char* const argv[], const char* dir, const FtpAnswers
             ssize_t count = read(master, bytes, sizeof bytes);
             if (count <= 0) break;
             writeAll(STDOUT_FILENO, bytes, count);
+            if (passwordLength > 0) {
+                passwordLength = 0;
+                watch.stage = FtpStage::Password;
+            }
             char reply[kAnswerMax + 1];
             FtpStage before = watch.stage;
             int length = watchFtp(watch, answers, bytes, static_cast<int>(count), reply,
                                   static_cast<int>(sizeof reply));
-            if (before == FtpStage::Password && watch.stage == FtpStage::Prompt)
-                waitForEchoOff(slave);
-            if (length > 0) writeAll(master, reply, length);
+            if (before == FtpStage::Password && watch.stage == FtpStage::Prompt) {
+                std::memcpy(password, reply, static_cast<size_t>(length));
+                passwordLength = length;
+            } else if (length > 0) {
+                writeAll(master, reply, length);
+            }
             if (!ended) break;
         }
         if (watched[2].revents != 0) {
