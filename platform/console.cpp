@@ -261,7 +261,7 @@ int readKey() {
     return key;
 }
 
-int readConsoleLineInto(char* out, int keep) {
+int readConsoleLineInto(char* out, int keep, int take) {
     // What was typed, so Backspace can take it back; more than fits is not taken.
     constexpr int kTypedMax = 255;
     unsigned char typed[kTypedMax];
@@ -289,7 +289,7 @@ int readConsoleLineInto(char* out, int keep) {
             }
             Cell& cell = screen.cells[screen.row - 1][screen.column - 1];
             cell = blankCell();
-        } else if (key >= 32 && length < kTypedMax) {
+        } else if (key >= 32 && length < kTypedMax && length < take) {
             typed[length++] = static_cast<unsigned char>(key);
             writeChar(static_cast<unsigned char>(key));
         }

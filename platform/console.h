@@ -146,15 +146,16 @@ void clearFocus();
 int readKey();
 
 // A line typed at the cursor, echoed; Backspace removes the last character;
-// ENTER ends it and moves the cursor to the next line. Gives the first
-// `keep` characters typed (at most `capacity`); returns the length. On plain
-// lines the terminal has echoed the line already: nothing is written but the
-// line's end in the model.
-int readConsoleLineInto(char* out, int keep);
+// ENTER ends it and moves the cursor to the next line. Takes (and echoes)
+// at most `take` characters (255 at most), and gives the first `keep` of
+// them; returns the length. With `take` equal to `keep`, what the user
+// sees is all that is kept. On plain lines the terminal has echoed the line
+// already: nothing is written but the line's end in the model.
+int readConsoleLineInto(char* out, int keep, int take = 255);
 
 template <int N>
-void readConsoleLine(BoundedText<N>& out, int keep) {
-    out.length = readConsoleLineInto(out.chars, keep < N ? keep : N);
+void readConsoleLine(BoundedText<N>& out, int keep, int take = 255) {
+    out.length = readConsoleLineInto(out.chars, keep < N ? keep : N, take);
 }
 
 // Screen coordinates: the cell as the model holds it.

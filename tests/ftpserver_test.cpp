@@ -23,7 +23,8 @@ constexpr const char* kMail = "jdoe@example.net";
 // to end a read of the client's output.
 std::string lures() {
     std::string text;
-    for (int pad = 0; pad < 40; ++pad) text += "331-" + std::string(pad * 7 % 1000, 'x') + " Password:\r\n";
+    for (int pad = 0; pad < 40; ++pad)
+        text += "331-" + std::string(pad * 7 % 1000, 'x') + " Password:\r\n";
     return text;
 }
 
@@ -63,11 +64,16 @@ void serve(int listener, Double& side, int keys) {
             std::string verb = line.substr(0, 4);
             if (verb == "USER" || verb == "PASS") side.received += line + "|";
             bool loggedIn = verb == "PASS" || (verb == "USER" && side.afterUser[0] == '2');
-            if (verb == "USER") say(side.afterUser);
-            else if (verb == "PASS") say("230 logged in\r\n");
-            else if (verb == "SYST") say("215 UNIX Type: L8\r\n");
-            else if (verb == "QUIT") say("221 bye\r\n");
-            else say("502 no\r\n");
+            if (verb == "USER")
+                say(side.afterUser);
+            else if (verb == "PASS")
+                say("230 logged in\r\n");
+            else if (verb == "SYST")
+                say("215 UNIX Type: L8\r\n");
+            else if (verb == "QUIT")
+                say("221 bye\r\n");
+            else
+                say("502 no\r\n");
             if (loggedIn && !quitTyped) {
                 (void)!write(keys, "quit\n", 5);
                 quitTyped = true;
@@ -111,11 +117,12 @@ TEST(FtpServerDouble, TheMailGoesOnlyToThePasswordPromptWithEchoOff) {
         Double side;
         std::string received;
     } cases[] = {
-        {"prompts in the reply at a read's end", {"", lures() + "331 send password\r\n", ""},
+        {"prompts in the reply at a read's end",
+         {"", lures() + "331 send password\r\n", ""},
          "USER anonymous|PASS " + std::string(kMail) + "|"},
         {"no password asked", {"", "230 no password needed\r\n", ""}, "USER anonymous|"},
-        {"a password prompt before the name's", {"220-Password:\r\n220- Password: \r\n",
-                                                 "331 send password\r\n", ""},
+        {"a password prompt before the name's",
+         {"220-Password:\r\n220- Password: \r\n", "331 send password\r\n", ""},
          "USER anonymous|PASS " + std::string(kMail) + "|"},
     };
     for (const Case& c : cases) EXPECT_EQ(loginAgainst(c.side), c.received) << c.what;

@@ -122,6 +122,16 @@ TEST_F(NewsPaneTest, ManualPromptEchoesOnRowTwo) {
     EXPECT_FALSE(fileExists(kCommandFileName));  // input ended before ENTER
 }
 
+// What the prompt shows is what runs: past 60 characters nothing more is
+// taken or echoed, and Backspace takes back the last one shown.
+TEST_F(NewsPaneTest, ManualPromptTakesNoMoreThanItKeeps) {
+    runScripted("l" + std::string(60, 'x') + "yz\b!\r", runMenu);
+    EXPECT_EQ(readFile(kCommandFileName), std::string(59, 'x') + "!\r\n");
+    resetMenuState();
+    runScripted("l" + std::string(58, 'x') + "abcdef", runMenu);
+    EXPECT_EQ(cellsText(1, 80, 2), std::string(58, 'x') + "ab" + std::string(20, ' '));
+}
+
 TEST_F(NewsPaneTest, DrillDownAndBack) {
     // ENTER on comp*: the sub-hierarchy listing of comp.
     runScripted(kEnter, runMenu);

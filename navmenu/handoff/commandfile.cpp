@@ -30,7 +30,9 @@ void promptManualCommand() {
     clearWindow();
     writeText("enter Unix command: ");
     newLine();
-    readConsoleLine(menu.command, 60);
+    // No more is taken than is kept: a command cut short could do what the
+    // user did not type (a name cut, a path shortened).
+    readConsoleLine(menu.command, 60, 60);
     openWrite(commandFile, kCommandFileName);
     writeLine(commandFile, menu.command);
     if (isFtpCommand(menu.command)) writeLine(commandFile, kFtpDefaultLine);

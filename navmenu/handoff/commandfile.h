@@ -10,8 +10,8 @@
 void writeCommandFile();
 
 // Clears the screen, asks "enter Unix command: ", reads up to 60 characters
-// into `menu.command` and writes the command file itself (the second line of
-// an ftp command is kFtpDefaultLine).
+// (no more are taken or echoed) into `menu.command` and writes the command file itself (the second
+// line of an ftp command is kFtpDefaultLine).
 void promptManualCommand();
 
 // Every normal end: writes the command file, clears the screen, status 0.
