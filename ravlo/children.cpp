@@ -111,6 +111,12 @@ void watchLine(int fd, void (*lost)()) {
     lineLost = lost;
 }
 
+int watchedLine() { return lineFd; }
+
+void lineHungUp() {
+    if (lineLost != nullptr) lineLost();
+}
+
 bool childEnded(pid_t child, ChildEnd& end) {
     takeHeldSignals(child);
     int status = 0;

@@ -43,6 +43,11 @@ bool childEnded(pid_t child, ChildEnd& end);
 // `lost` is called; it does not return.
 void watchLine(int fd, void (*lost)());
 
+// The line watchLine named (-1: none), for other waits that watch it too,
+// and what they do when it hangs up: `lost` is called, when one was named.
+int watchedLine();
+void lineHungUp();
+
 // startChild, then waitChild.
 ChildEnd runChild(const char* const argv[], const char* dir);
 

@@ -34,7 +34,8 @@ TEST(ChildStart, NoSignalBlockedOrIgnoredInAnyChild) {
     char dir[] = "/tmp/childstart.XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     ASSERT_EQ(chdir(dir), 0);
-    std::string script = std::string("exec grep -E '^Sig(Blk|Ign)' /proc/self/status >") + dir + "/" + kReport;
+    std::string script =
+        std::string("exec grep -E '^Sig(Blk|Ign)' /proc/self/status >") + dir + "/" + kReport;
     const char* argv[] = {"/bin/sh", "-c", script.c_str(), nullptr};
     int line = open("/dev/null", O_RDWR);
     struct Way {

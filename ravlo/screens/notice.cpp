@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "children.h"
 #include "console.h"
 #include "heldsignals.h"
 #include "programend.h"
@@ -30,8 +31,14 @@ void waitForKey() {
     makeUserTerminalSingleKeys();
     int status = -1;  // -1 while waiting, 0 once a key came
     while (status < 0) {
-        pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {heldSignalFd(), POLLIN, 0}};
-        poll(watched, 2, -1);
+        // The line's hang-up counts too: its lock must not wait for a key.
+        pollfd watched[3] = {
+            {STDIN_FILENO, POLLIN, 0}, {heldSignalFd(), POLLIN, 0}, {watchedLine(), 0, 0}};
+        poll(watched, 3, -1);
+        if (watched[2].revents & (POLLHUP | POLLERR)) {
+            giveUserTerminalBack();
+            lineHungUp();
+        }
         if (watched[1].revents != 0) {
             // A hang-up or SIGTERM ends ravlo inside; Ctrl-C ends it here.
             if (takeHeldSignals(0) == SIGINT) status = kStatusBreak;

@@ -33,6 +33,22 @@ e2e_wait_screen lostmenu "ravlo: the connection was lost (no carrier). Press a k
 e2e_keys lostmenu x
 expect_clean_end lostmenu 1
 
+# ... and at "Press a key.": the lock goes at once, not at the next key.
+data_for lostkey 1
+modem_start lostkey
+line_start lostkey 115200
+e2e_wait_screen lostkey "NEWSGROUPS:"
+e2e_keys lostkey l
+e2e_wait_screen lostkey "enter Unix command:"
+e2e_keys lostkey -l "true"
+e2e_keys lostkey Enter
+e2e_wait_screen lostkey "ended. Press a key."
+kill -USR1 "${MODEM_PID[lostkey]}"
+e2e_wait_screen lostkey "ravlo: the connection was lost (no carrier). Press a key."
+! holds_lock lostkey || fail "lostkey: the lock stayed while the message waits"
+e2e_keys lostkey x
+expect_clean_end lostkey 1
+
 # --- signals and Ctrl-C while dialing and while connected ----------------------
 
 data_for hupdial 1
