@@ -14,6 +14,7 @@
 
 #include "console.h"
 #include "heldsignals.h"
+#include "keeper.h"
 #include "programend.h"
 #include "ttyowner.h"
 
@@ -85,6 +86,7 @@ pid_t startChild(const char* const argv[], const ChildPlace& place) {
         setpgid(child, child);
         if (foreground) giveForegroundTo(child);
     }
+    if (child > 0) keepGroup(child);
     if (child != 0) return child;
     // Nothing ravlo started outlives it, even when it is killed outright.
     prctl(PR_SET_PDEATHSIG, SIGHUP);
@@ -150,6 +152,7 @@ ChildEnd waitChild(pid_t child) {
         if (endingTries > 0) --endingTries;
         takeHeldSignals(child);
     }
+    keepGroup(0);
     giveUserTerminalBack();
     if (endingTries >= 0 && lineLost != nullptr) lineLost();
     if (!end.exited && end.signal == SIGHUP && terminalHungUp()) endProgram(kStatusHangUp);

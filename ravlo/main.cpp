@@ -11,6 +11,7 @@
 #include "children.h"
 #include "console.h"
 #include "heldsignals.h"
+#include "keeper.h"
 #include "line/serialline.h"
 #include "loop.h"
 #include "nesting.h"
@@ -110,6 +111,7 @@ int main(int argc, char** argv) {
     if (!local && !ssh && !line && !setupOnly) usage(2);
 
     holdSignals();
+    startKeeper();
     Places places;
     char failure[512];
     if (!findPlaces(places, failure, sizeof failure)) {

@@ -66,6 +66,8 @@ bring() {  # name state
     esac
 }
 
+nothing_left() { [[ -z "$(pgrep -s "$1" | grep -vx "$1")" ]]; }
+
 pane_pid() { e2e_tmux display -p -t "$1" '#{pane_pid}'; }
 
 start() {  # name
@@ -95,9 +97,8 @@ check() {  # name signal
     e2e_poll test -s "$E2E_WORK/$name.after" || fail "$name: no stty after"
     cmp -s "$E2E_WORK/$name.before" "$E2E_WORK/$name.after" ||
         fail "$name: the terminal was left changed"
-    local left
-    left="$(pgrep -s "$session" | grep -vx "$session" || true)"
-    [[ -z "$left" ]] || fail "$name: left running: $(ps -o pid=,args= -p "${left//$'\n'/,}")"
+    # What is gone but not yet reaped by its new parent leaves in a moment.
+    e2e_poll nothing_left "$session" || fail "$name: left running: $(ps -o pid=,args= -s "$session")"
     e2e_tmux kill-session -t "$name"
 }
 
@@ -110,5 +111,19 @@ for state in "${states[@]}"; do
     for job in $(jobs -p); do wait "$job" || wait_all=1; done
     ((wait_all == 0)) || exit 1
 done
+
+# Killed outright, ravlo can do nothing itself: what it started is hung up
+# all the same, a command's own children too.
+name=command-KILL
+start "$name"
+e2e_keys "$name" l
+e2e_wait_screen "$name" "enter Unix command:"
+e2e_keys "$name" -l "sleep 900; echo done"
+e2e_keys "$name" Enter
+e2e_poll pgrep -s "$(pane_pid "$name")" -x sleep >/dev/null || fail "$name: no command"
+kill -KILL "$(pgrep -s "$(pane_pid "$name")" -x ravlo)"
+e2e_wait_screen "$name" "ravlo-status=137"
+e2e_poll nothing_left "$(pane_pid "$name")" ||
+    fail "$name: left running: $(ps -o pid=,args= -s "$(pane_pid "$name")")"
 
 echo "launcher signals e2e: all checks passed"

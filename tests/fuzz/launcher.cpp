@@ -55,7 +55,8 @@ void ftpOutput(std::string_view bytes) {
         FtpStage before = watch.stage;
         int length = watchFtp(watch, answers, piece.data(), static_cast<int>(piece.size()), reply,
                               static_cast<int>(sizeof reply));
-        fuzzing::check(length >= 0 && length <= static_cast<int>(sizeof reply), "a reply that fits");
+        fuzzing::check(length >= 0 && length <= static_cast<int>(sizeof reply),
+                       "a reply that fits");
         fuzzing::check(static_cast<int>(watch.stage) >= static_cast<int>(before),
                        "the login only goes forward");
         if (length == 0) continue;
@@ -73,8 +74,9 @@ void hostBytes(std::string_view bytes) {
     for (unsigned char byte : bytes) {
         bool zmodem = false;
         if (watchHostByte(watch, byte, zmodem)) ++sent;
-        fuzzing::check(watch.tailLength >= 0 && watch.tailLength <= static_cast<int>(sizeof watch.tail),
-                       "the tail in its room");
+        fuzzing::check(
+            watch.tailLength >= 0 && watch.tailLength <= static_cast<int>(sizeof watch.tail),
+            "the tail in its room");
         looksLikePrompt({watch.tail, static_cast<size_t>(watch.tailLength)});
     }
     fuzzing::check(sent <= 1, "the user id sent once");
@@ -113,12 +115,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     if (size < 1) return 0;
     std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
     switch (data[0] % 6) {
-        case 0: modemReplies(bytes); break;
-        case 1: telephoneNumber(bytes); break;
-        case 2: ftpOutput(bytes); break;
-        case 3: hostBytes(bytes); break;
-        case 4: handOffFile(bytes); break;
-        case 5: ftpOffer(bytes); break;
+        case 0:
+            modemReplies(bytes);
+            break;
+        case 1:
+            telephoneNumber(bytes);
+            break;
+        case 2:
+            ftpOutput(bytes);
+            break;
+        case 3:
+            hostBytes(bytes);
+            break;
+        case 4:
+            handOffFile(bytes);
+            break;
+        case 5:
+            ftpOffer(bytes);
+            break;
     }
     return 0;
 }

@@ -1,0 +1,71 @@
+#include "keeper.h"
+
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+namespace {
+
+int toKeeper = -1;
+
+// The keeper's life: the group ravlo names last, until ravlo's end of the
+// pipe closes; then that group's hang-up, and SIGKILL for what ignores it.
+[[noreturn]] void keep(int fromRavlo) {
+    pid_t group = 0;
+    for (;;) {
+        pid_t named = 0;
+        ssize_t got = read(fromRavlo, &named, sizeof named);
+        if (got == static_cast<ssize_t>(sizeof named)) {
+            group = named;
+            continue;
+        }
+        if (got < 0 && errno == EINTR) continue;
+        break;
+    }
+    if (group > 0 && kill(-group, SIGHUP) == 0) {
+        kill(-group, SIGCONT);
+        for (int tries = 0; tries < 20 && kill(-group, 0) == 0; ++tries) usleep(100 * 1000);
+        kill(-group, SIGKILL);
+    }
+    _exit(0);
+}
+
+}  // namespace
+
+void startKeeper() {
+    if (toKeeper >= 0) return;
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) return;
+    pid_t keeper = fork();
+    if (keeper == 0) {
+        // Nothing of ravlo's: no terminal signals, no descriptor but the pipe.
+        setpgid(0, 0);
+        prctl(PR_SET_NAME, "ravlo-keeper");  // not taken for ravlo by who looks
+        struct sigaction ignore = {};
+        ignore.sa_handler = SIG_IGN;
+        for (int number = 1; number < NSIG; ++number) sigaction(number, &ignore, nullptr);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        int from = ends[0];
+        if (from != 3) {
+            dup2(from, 3);
+            from = 3;
+        }
+        close_range(4, ~0U, 0);
+        for (int fd = 0; fd < 3; ++fd) close(fd);
+        keep(from);
+    }
+    close(ends[0]);
+    if (keeper > 0) toKeeper = ends[1];
+    else close(ends[1]);
+}
+
+void keepGroup(pid_t group) {
+    if (toKeeper < 0) return;
+    ssize_t put = write(toKeeper, &group, sizeof group);
+    (void)put;
+}
