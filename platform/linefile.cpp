@@ -300,7 +300,8 @@ void openRead(LineFile& file, const char* name) {
     file.fd =
         retrying([&] { return open(file.path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
     if (file.fd < 0) failWith(file, errno, "openRead");
-    if (fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) failWith(file, EACCES, "openRead");
+    if (retrying([&] { return fstat(file.fd, &info); }) != 0 || !S_ISREG(info.st_mode))
+        failWith(file, EACCES, "openRead");
     fcntl(file.fd, F_SETFL, fcntl(file.fd, F_GETFL) & ~O_NONBLOCK);
 }
 

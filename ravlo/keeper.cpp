@@ -60,8 +60,10 @@ void startKeeper() {
         keep(from);
     }
     close(ends[0]);
-    if (keeper > 0) toKeeper = ends[1];
-    else close(ends[1]);
+    if (keeper > 0)
+        toKeeper = ends[1];
+    else
+        close(ends[1]);
 }
 
 void keepGroup(pid_t group) {

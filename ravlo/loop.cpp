@@ -54,6 +54,10 @@ BoundedText<kAnswerMax - 1> mailAddress() {
 void sayNavmenuEnd(const ChildEnd& end) {
     char text[kReasonMax];
     if (!end.exited) {
+        // A menu ended by a signal left its last screen, with the cursor
+        // anywhere in it: the line goes on a cleared screen, not into it.
+        beginOwnScreen();
+        endOwnScreen();
         std::snprintf(text, sizeof text, "ravlo: navmenu was ended by SIG%s.",
                       sigabbrev_np(end.signal));
     } else if (end.status == kStatusBreak) {

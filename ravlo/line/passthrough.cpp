@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "children.h"
@@ -63,6 +64,22 @@ bool cancelAsked(int& cancels) {
         if (keys[i] == 3) return true;
         cancels = keys[i] == 0x18 ? cancels + 1 : 0;
         if (cancels >= kCancelCount) return true;
+    }
+    return false;
+}
+
+// Whether `program` is on PATH: rz's own failures (a name it refused) are
+// not "not installed".
+bool onPath(const char* program) {
+    const char* search = std::getenv("PATH");
+    for (std::string_view rest = search != nullptr ? search : ""; !rest.empty();) {
+        size_t colon = rest.find(':');
+        std::string_view dir = colon == 0 ? "." : rest.substr(0, colon);
+        rest = colon == std::string_view::npos ? std::string_view{} : rest.substr(colon + 1);
+        char path[kPathMax];
+        int n = std::snprintf(path, sizeof path, "%.*s/%s", static_cast<int>(dir.size()),
+                              dir.data(), program);
+        if (n > 0 && n < static_cast<int>(sizeof path) && access(path, X_OK) == 0) return true;
     }
     return false;
 }
@@ -119,7 +136,7 @@ void receiveZmodem(SerialLine& line, const char* fileBox) {
         serialWrite(line, kCancel, sizeof kCancel);  // in case rz could not say it
         tcflush(serialFd(line), TCIFLUSH);  // the sender's last bytes are not for the shell
         sayStatus("ZMODEM transfer cancelled");
-    } else if (pid < 0 || (end.exited && end.status == 127)) {
+    } else if (pid < 0 || !onPath("rz")) {
         sayStatus("ZMODEM transfer: rz could not be started (install lrzsz)");
     } else if (end.exited && end.status == 0) {
         sayStatus("ZMODEM transfer complete");

@@ -6,11 +6,16 @@
 
 void quoteCommand(std::string_view line, char (&out)[40]) {
     constexpr size_t kShown = 28;
-    if (line.size() <= kShown) {
-        std::snprintf(out, sizeof out, "\"%.*s\"", static_cast<int>(line.size()), line.data());
-    } else {
-        std::snprintf(out, sizeof out, "\"%.*s...\"", static_cast<int>(kShown - 3), line.data());
+    char shown[kShown + 1];
+    size_t length = line.size() <= kShown ? line.size() : kShown - 3;
+    // The line comes from the menu's data: an escape sequence in it must not
+    // reach the terminal as one through ravlo's own words.
+    for (size_t i = 0; i < length; ++i) {
+        unsigned char c = static_cast<unsigned char>(line[i]);
+        shown[i] = c < 32 || c == 127 ? '?' : line[i];
     }
+    std::snprintf(out, sizeof out, "\"%.*s%s\"", static_cast<int>(length), shown,
+                  length < line.size() ? "..." : "");
 }
 
 Outcome outcomeOf(const ChildEnd& end, std::string_view line) {

@@ -11,5 +11,6 @@
 // fit the line.
 Outcome outcomeOf(const ChildEnd& end, std::string_view line);
 
-// `line` quoted for a message: at most 28 characters, "..." where cut.
+// `line` quoted for a message: at most 28 characters, "..." where cut, a
+// control character shown as "?".
 void quoteCommand(std::string_view line, char (&out)[40]);

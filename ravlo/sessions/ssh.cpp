@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "boundedtext.h"
 #include "children.h"
@@ -209,6 +210,20 @@ const Session* openSshSession(const char* where, const char* const* options, int
         std::snprintf(failure.reason, sizeof failure.reason, "more than %d ssh options",
                       kOptionsMax);
         return nullptr;
+    }
+    // The shared connection is ravlo's to open and close: a control socket
+    // or master of the user's own would be left behind (or ended) unseen.
+    for (int i = 0; i < optionCount; ++i) {
+        std::string_view option = options[i];
+        if (option.starts_with("-S") || option.starts_with("-M") || option.starts_with("-O") ||
+            (option.starts_with("-") && option.find_first_of("SMO") != std::string_view::npos &&
+             option.find_first_not_of("-46AaCfGgKkMNnqsTtVvXxYyOS") == std::string_view::npos) ||
+            option.find("Control") != std::string_view::npos) {
+            std::snprintf(failure.reason, sizeof failure.reason,
+                          "ssh option %.40s: ravlo opens and closes the shared connection itself",
+                          options[i]);
+            return nullptr;
+        }
     }
     if (!makeControlDir()) {
         std::snprintf(failure.reason, sizeof failure.reason,
