@@ -243,11 +243,12 @@ TEST(Dialer, ReadsTheResultCodes) {
 
 TEST(Dialer, DialsOnlyWhatIsATelephoneNumber) {
     struct Case {
-        const char* number;
+        std::string_view number;
         const char* dialled;  // nullptr: refused
         char refused;
     };
     const Case cases[] = {
+        {std::string_view("555\0" "1234", 8), nullptr, 0},  // a NUL cuts nothing short
         {"5551234", "5551234", 0},
         {"(555) 123-4567", "5551234567", 0},
         {"9,5551234", "9,5551234", 0},
