@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +11,7 @@
 namespace {
 
 int toKeeper = -1;
+pid_t keeperPid = -1;
 
 // The keeper's life: the group ravlo names last, until ravlo's end of the
 // pipe closes; then that group's hang-up, and SIGKILL for what ignores it.
@@ -60,10 +62,21 @@ void startKeeper() {
         keep(from);
     }
     close(ends[0]);
-    if (keeper > 0)
+    if (keeper > 0) {
         toKeeper = ends[1];
-    else
+        keeperPid = keeper;
+    } else {
         close(ends[1]);
+    }
+}
+
+void stopKeeper() {
+    if (toKeeper < 0) return;
+    keepGroup(0);
+    close(toKeeper);
+    toKeeper = -1;
+    while (waitpid(keeperPid, nullptr, 0) < 0 && errno == EINTR) {
+    }
 }
 
 void keepGroup(pid_t group) {

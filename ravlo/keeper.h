@@ -11,3 +11,7 @@ void startKeeper();
 
 // The process group of the child that runs now (0: none).
 void keepGroup(pid_t group);
+
+// At ravlo's own end, once what it started is over: the keeper is told to
+// hang nothing up and waited for, so that nothing of ravlo's outlives it.
+void stopKeeper();

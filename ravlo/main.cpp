@@ -38,6 +38,7 @@ const Session* session = nullptr;
 void letGo() {
     clearRunning();
     if (session != nullptr) session->close();
+    stopKeeper();
     giveUserTerminalBack();
 }
 

@@ -248,7 +248,10 @@ TEST(Dialer, DialsOnlyWhatIsATelephoneNumber) {
         char refused;
     };
     const Case cases[] = {
-        {std::string_view("555\0" "1234", 8), nullptr, 0},  // a NUL cuts nothing short
+        {std::string_view("555\0"
+                          "1234",
+                          8),
+         nullptr, 0},  // a NUL cuts nothing short
         {"5551234", "5551234", 0},
         {"(555) 123-4567", "5551234567", 0},
         {"9,5551234", "9,5551234", 0},

@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "children.h"
+#include "keeper.h"
 #include "ttyowner.h"
 #include "userterm.h"
 
@@ -130,6 +131,7 @@ void receiveZmodem(SerialLine& line, const char* fileBox) {
             if (nowMs() - cancelledAt > 1000) kill(-pid, SIGKILL);
         }
     }
+    keepGroup(0);
     fcntl(serialFd(line), F_SETFL, flags);
     makeUserTerminalRaw();
     if (cancelled) {
