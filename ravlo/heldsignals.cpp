@@ -1,6 +1,7 @@
 #include "heldsignals.h"
 
 #include <sys/signalfd.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -85,8 +86,20 @@ int takeHeldSignals(pid_t child) {
 void resetSignalsForChild() {
     struct sigaction byDefault = {};
     byDefault.sa_handler = SIG_DFL;
-    for (int number = 1; number < NSIG; ++number)
-        if (number != SIGKILL && number != SIGSTOP) sigaction(number, &byDefault, nullptr);
+    for (int number = 1; number < NSIG; ++number) {
+        if (number == SIGKILL || number == SIGSTOP) continue;
+        if (sigaction(number, &byDefault, nullptr) == 0) continue;
+        // The C library keeps two real-time signals to itself and refuses
+        // them here; one ignored by whoever started ravlo would stay ignored
+        // in the program, so the kernel is asked directly.
+        struct {
+            void (*handler)(int);
+            unsigned long flags;
+            void (*restorer)();
+            unsigned long mask;
+        } kernelDefault = {SIG_DFL, 0, nullptr, 0};
+        syscall(SYS_rt_sigaction, number, &kernelDefault, nullptr, sizeof kernelDefault.mask);
+    }
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);

@@ -234,13 +234,15 @@ expect_cells manual 1 1 "enter Unix command:     "  # the typed text is not on r
 e2e_keys manual Enter
 expect_handoff manual 'ftp ftp.example.org\r\ncd .%45sN:anonymous\r\n' ''
 
-# 70 characters typed keep their first 60; no "ftp " gives one line.
+# Of 70 characters typed the prompt takes (and shows) 60: what shows is what
+# is handed off; no "ftp " gives one line.
 start_example long
 e2e_keys long l
 e2e_wait_screen long "enter Unix command:"
 long_line="$(printf 'echo %065d' 0)"
 e2e_keys long -l "$long_line"
-e2e_wait_screen long "$long_line"
+e2e_wait_screen long "${long_line:0:60}"
+[[ "$(e2e_row long 2)" == "${long_line:0:60}" ]] || fail "long: shown [$(e2e_row long 2)]"
 e2e_keys long Enter
 expect_handoff long "${long_line:0:60}\\r\\n"
 

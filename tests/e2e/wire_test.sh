@@ -329,8 +329,25 @@ wait_screen_is typed "$start_screen" "start screen"
 e2e_keys typed l
 wait_row_is typed 1 "enter Unix command:"
 typed_tried=()
+# The prompt takes 60 characters at most: the bytes go in batches, each
+# batch's echo checked on row 2 and then taken back with Backspace.
+take_back() {  # name, count
+    local n
+    for ((n = 0; n < $2; ++n)); do e2e_hex "$1" 08; done
+    wait_row_is "$1" 2 ""
+}
+echoed() {  # expected row 2: checked white on black, then taken back
+    wait_row_is typed 2 "$1"
+    e2e_colour_grid typed
+    expect_colours "97 40" 2 1 ${#1}
+    take_back typed ${#1}
+}
 # Glyphs as a UTF-8 terminal sends them: each gives its code and is echoed.
-e2e_hex typed $(utf8_of $(range 127 255))
+e2e_hex typed $(utf8_of $(range 127 186))
+echoed "$(glyphs $(range 127 186))"
+e2e_hex typed $(utf8_of $(range 187 246))
+echoed "$(glyphs $(range 187 246))"
+e2e_hex typed $(utf8_of $(range 247 255))
 # Raw 8-bit bytes are no UTF-8: nothing. Nor are the C0 controls that are no
 # key of their own, UTF-8 encoded C1 controls, or XOFF and XON (the terminal's own).
 e2e_hex typed $(hex $(range 128 255))
@@ -341,21 +358,21 @@ typed_tried+=(${typed_c0[@]} 17 19)
 # Escape sequences: keys or nothing; what follows ESC ] is text.
 e2e_hex typed $(hex ${seq7[@]:0:30} ${move7[@]})
 typed_tried+=(${seq7[@]:0:30} ${move7[@]})
-e2e_hex typed $(hex $(range 32 126))
+echoed "$(glyphs $(range 247 255))0;XqAM"
+e2e_hex typed $(hex $(range 32 86))
+echoed "$(glyphs $(range 32 86))"
+e2e_hex typed $(hex $(range 87 126))
 typed_tried+=($(range 32 126))
 # BS and DEL take back what was typed.
 e2e_hex typed $(hex $(text 'XY') 8 127)
 typed_tried+=(8 127)
-typed_echo="$(glyphs $(range 127 255))0;XqAM$(glyphs $(range 32 126))"
-wait_row_is typed 2 "${typed_echo:0:80}"
-wait_row_is typed 3 "${typed_echo:80:80}"
-wait_row_is typed 4 "$(trim "${typed_echo:160}")"
-e2e_colour_grid typed
-expect_colours "97 40" 2 1 80
-expect_colours "97 40" 4 1 $((${#typed_echo} - 160))
+echoed "$(trim "$(glyphs $(range 87 126))")"
+# Past 60 characters nothing more is taken: what shows is what is kept.
+e2e_hex typed $(utf8_of $(range 127 190))
+wait_row_is typed 2 "$(glyphs $(range 127 186))"
 e2e_hex typed 0a  # LF alone ends the line as ENTER does
 typed_tried+=(10)
-expect_handoff typed $(range 127 186)  # the first 60 characters, as code page 437
+expect_handoff typed $(range 127 186)  # the 60 characters shown, as code page 437
 expect_clean_wire typed
 declare -A typed_set
 for v in "${typed_tried[@]}"; do typed_set[$v]=1; done
