@@ -20,6 +20,7 @@ pid_t keeperPid = -1;
     for (;;) {
         pid_t named = 0;
         ssize_t got = read(fromRavlo, &named, sizeof named);
+        if (got == static_cast<ssize_t>(sizeof named) && named < 0) _exit(0);  // ravlo ends well
         if (got == static_cast<ssize_t>(sizeof named)) {
             group = named;
             continue;
@@ -72,7 +73,9 @@ void startKeeper() {
 
 void stopKeeper() {
     if (toKeeper < 0) return;
-    keepGroup(0);
+    // Told in words, not by the pipe's end: a process forked meanwhile may
+    // hold the pipe open too.
+    keepGroup(-1);
     close(toKeeper);
     toKeeper = -1;
     while (waitpid(keeperPid, nullptr, 0) < 0 && errno == EINTR) {

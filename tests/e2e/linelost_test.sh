@@ -49,6 +49,16 @@ e2e_wait_screen lostkey "ravlo: the connection was lost (no carrier). Press a ke
 e2e_keys lostkey x
 expect_clean_end lostkey 1
 
+# ... and in the rooms menu: a hang-up, the lock gone at once.
+data_for lostrooms 1
+modem_start lostrooms
+line_start lostrooms 115200
+e2e_wait_screen lostrooms "NEWSGROUPS:"
+e2e_keys lostrooms t
+e2e_wait_screen lostrooms "MAIN"
+kill -USR1 "${MODEM_PID[lostrooms]}"
+expect_clean_end lostrooms 129
+
 # --- signals and Ctrl-C while dialing and while connected ----------------------
 
 data_for hupdial 1
