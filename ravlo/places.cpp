@@ -199,7 +199,7 @@ bool stateDirectoryIsOurs(const char* dir, char* failure, int size) {
 // (the menu finds them ignoring case): ravlo's own links, or files of the
 // user's that nobody else can write. Anything else is refused.
 bool entriesAreOurs(const char* run, char* failure, int size) {
-    constexpr const char* kOwn[] = {kRoomFileName, "TEMPFILE.$$$"};
+    constexpr const char* kOwn[] = {kRoomFileName, kCommandFileName};
     DIR* listing = opendir(run);
     if (listing == nullptr) return true;
     bool ours = true;
@@ -269,7 +269,7 @@ bool linkData(const char* data, const char* run, char* failure, int size) {
 // What navmenu writes in `run` must be writable as a file: a directory
 // there would fail every hand-off.
 bool runFilesWritable(const char* run, char* failure, int size) {
-    for (const char* name : {kRoomFileName, "TEMPFILE.$$$"}) {
+    for (const char* name : {kRoomFileName, kCommandFileName}) {
         char path[kPathMax];
         struct stat info;
         if (!join(path, run, name) || lstat(path, &info) != 0) continue;

@@ -11,8 +11,8 @@
 #include <string>
 #include <thread>
 
-#include "ftplogin.h"
 #include "heldsignals.h"
+#include "sessions/ftplogin.h"
 #include "testing.h"
 
 namespace {

@@ -14,9 +14,9 @@
 
 #include "children.h"
 #include "console.h"
-#include "screens/ownscreen.h"
 #include "places.h"
 #include "screens/look.h"
+#include "screens/ownscreen.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <cstring>
 #include <string_view>
 
-#include "dialer.h"
-#include "ftplogin.h"
 #include "fuzzing.h"
+#include "line/dialer.h"
+#include "line/passthrough.h"
 #include "loop.h"
-#include "terminalmode.h"
+#include "sessions/ftplogin.h"
 
 namespace {
 
