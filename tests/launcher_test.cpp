@@ -174,6 +174,23 @@ TEST_F(FileBoxTest, ListsTheReceivedFilesByNameWithSizeAndDate) {
     EXPECT_EQ(rowText(5).substr(7, 6), "      ") << "a folder is no received file";
 }
 
+// Names are in the user's locale: in a UTF-8 one each character shows as
+// its code page 437 glyph, bytes that are no UTF-8 as "?".
+TEST_F(FileBoxTest, UtfEightNamesShowAsTheirGlyphs) {
+    setenv("LC_ALL", "C.UTF-8", 1);
+    writeFile(
+        "downloads/caf\xc3\xa9 \xc3\xbc"
+        "ber.txt",
+        "x");
+    writeFile("downloads/bad\xff.txt", "x");
+    runScripted(std::string(1, kKeyEscape), runBoxHere);
+    unsetenv("LC_ALL");
+    EXPECT_EQ(rowText(3).substr(7, 9), "bad?.txt ");
+    EXPECT_EQ(rowText(4).substr(7, 14),
+              "caf\x82 \x81"
+              "ber.txt ");
+}
+
 TEST_F(FileBoxTest, DeletesOnlyAfterYes) {
     runScripted(kDown + "dn" + kLeft, runBoxHere);
     EXPECT_TRUE(fileExists("downloads/tides.txt"));

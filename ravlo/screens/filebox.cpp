@@ -14,6 +14,8 @@
 
 #include "children.h"
 #include "console.h"
+#include "cp437.h"
+#include "keywait.h"
 #include "places.h"
 #include "screens/look.h"
 #include "screens/ownscreen.h"
@@ -21,7 +23,8 @@
 namespace {
 
 struct ReceivedFile {
-    char name[256];
+    char name[256];   // as on disk
+    char shown[256];  // as the screen shows it: code page 437
     long long size;
     time_t changed;
 };
@@ -31,6 +34,35 @@ int fileCount = 0;
 int unlisted = 0;  // regular files past the capacity
 
 constexpr int kFirstRow = 3, kPageRows = 18, kMessageRow = 23;
+
+// A file name as code page 437 text: names are in the user's locale, UTF-8
+// where that is the locale's, and each character is shown as its code page
+// 437 glyph ("?" where there is none, or where the bytes are no UTF-8).
+void showName(const char* name, char (&out)[256]) {
+    size_t at = 0, length = std::strlen(name);
+    int put = 0;
+    bool utf8 = localeIsUtf8();
+    while (at < length && put < static_cast<int>(sizeof out) - 1) {
+        unsigned char lead = static_cast<unsigned char>(name[at]);
+        if (!utf8 || lead < 0x80) {
+            out[put++] = static_cast<char>(lead);
+            ++at;
+            continue;
+        }
+        int extra = lead >= 0xf5 ? -1 : lead >= 0xf0 ? 3 : lead >= 0xe0 ? 2 : lead >= 0xc2 ? 1 : -1;
+        char32_t code = extra == 3 ? lead & 0x07 : extra == 2 ? lead & 0x0f : lead & 0x1f;
+        bool whole = extra > 0 && at + extra < length + 1;
+        for (int i = 1; whole && i <= extra; ++i) {
+            unsigned char next = static_cast<unsigned char>(name[at + i]);
+            whole = (next & 0xc0) == 0x80;
+            code = (code << 6) | (next & 0x3f);
+        }
+        int shown = whole ? unicodeToCp437(code) : -1;
+        out[put++] = shown > 0 ? static_cast<char>(shown) : '?';
+        at += whole ? static_cast<size_t>(extra) + 1 : 1;
+    }
+    out[put] = '\0';
+}
 
 // The regular files of `dir`. Only the directory stream is allocated, once
 // each time the file box opens: that is no per-key path.
@@ -49,6 +81,7 @@ void readFolder(const char* dir) {
         }
         ReceivedFile& file = files[fileCount++];
         std::snprintf(file.name, sizeof file.name, "%s", entry->d_name);
+        showName(file.name, file.shown);
         file.size = static_cast<long long>(info.st_size);
         file.changed = info.st_mtime;
     }
@@ -64,7 +97,7 @@ void describeFile(const ReceivedFile& file, char (&line)[80]) {
     std::tm local = {};
     localtime_r(&file.changed, &local);
     std::strftime(date, sizeof date, "%Y-%m-%d %H:%M", &local);
-    std::snprintf(line, sizeof line, "%-38.38s %12lld  %s", file.name, file.size, date);
+    std::snprintf(line, sizeof line, "%-38.38s %12lld  %s", file.shown, file.size, date);
 }
 
 constexpr const char* kNoFiles = "No files received yet.";
@@ -159,7 +192,8 @@ void runPlainFileBox(const char* downloads) {
                     sayPlainLine("No pager: set PAGER, or install less or more.");
             } else {
                 char question[120];
-                std::snprintf(question, sizeof question, "Delete %.60s? (y/n) ", files[n - 1].name);
+                std::snprintf(question, sizeof question, "Delete %.60s? (y/n) ",
+                              files[n - 1].shown);
                 writeText(question);
                 BoundedText<80> answer = readPlainLine();
                 if ((answer == "y" || answer == "Y") && unlink(path) != 0) {
@@ -237,7 +271,7 @@ void runFileBox(const char* downloads, Outcome (*upload)(const char* path)) {
             uploadFile(upload, path, files[cursor].name, message);
         } else if ((key == 'd' || key == 'D') && named) {
             char question[120];
-            std::snprintf(question, sizeof question, "Delete %.60s? (y/n)", files[cursor].name);
+            std::snprintf(question, sizeof question, "Delete %.60s? (y/n)", files[cursor].shown);
             sayOnRow(question);
             setFocus(3, kMessageRow);  // the question is what is to be read now
             int answer = readKey();
