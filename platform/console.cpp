@@ -295,6 +295,10 @@ int readConsoleLineInto(char* out, int keep, int take) {
         }
     }
     screen.cursorShown = cursorWasShown;
+    // On plain lines the terminal showed the whole line: a part of it would
+    // not be what the user saw, so a line longer than may be taken gives
+    // nothing.
+    if (lines && length > take) length = 0;
     int kept = length < keep ? length : keep;
     for (int i = 0; i < kept; ++i) out[i] = static_cast<char>(typed[i]);
     return kept;

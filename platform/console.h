@@ -150,7 +150,8 @@ int readKey();
 // at most `take` characters (255 at most), and gives the first `keep` of
 // them; returns the length. With `take` equal to `keep`, what the user
 // sees is all that is kept. On plain lines the terminal has echoed the line
-// already: nothing is written but the line's end in the model.
+// already: nothing is written but the line's end in the model, and a line
+// of more than `take` characters gives nothing.
 int readConsoleLineInto(char* out, int keep, int take = 255);
 
 template <int N>

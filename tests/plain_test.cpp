@@ -76,6 +76,14 @@ TEST_F(PlainTest, EachChoiceHandsOffWhatTheFullScreenHandsOff) {
     }
 }
 
+// The terminal shows a plain line whole: a command longer than the 60
+// characters kept is not cut into another one, it hands off nothing to run.
+TEST_F(PlainTest, ATypedCommandLongerThanKeptRunsNothing) {
+    EXPECT_EQ(handOffOf("l\r" + std::string(60, 'x') + "\r", ConsoleFace::kLines),
+              std::string(60, 'x') + "\r\n");
+    EXPECT_EQ(handOffOf("l\rtouch " + std::string(60, 'y') + "\r", ConsoleFace::kLines), "\r\n");
+}
+
 TEST_F(PlainTest, ShowsNumberedPlainLinesOfAtMost79Columns) {
     std::string sample = readFile("sample.txt");
     sample.replace(sample.find("Read this first"), 15, std::string(90, 'x'));
