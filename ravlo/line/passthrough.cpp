@@ -145,9 +145,11 @@ void receiveZmodem(SerialLine& line, const char* fileBox) {
     } else {
         sayStatus("ZMODEM transfer failed or cancelled");
     }
-    // rz may have read the shell's prompt with the sender's last bytes: a
+    // What of the transfer reached the shell as typed input (the last frames
+    // of a cancelled one) is killed as a line (Ctrl-U), never run; rz may
+    // also have read the shell's prompt with the sender's last bytes: the
     // carriage return has the shell show it again.
-    serialWrite(line, "\r");
+    serialWrite(line, "\x15\r");
 }
 
 }  // namespace
