@@ -193,6 +193,7 @@ bool captureChild(const char* const argv[], char* out, int size, int timeoutMs) 
         return false;
     }
     setpgid(child, child);
+    keepGroup(child);
     int length = 0;
     bool late = false;
     for (int waited = 0;;) {
@@ -217,5 +218,6 @@ bool captureChild(const char* const argv[], char* out, int size, int timeoutMs) 
     int status = 0;
     if (late) kill(-child, SIGKILL);  // else its output is closed: it is ending
     waitpid(child, &status, 0);
+    keepGroup(0);
     return !late && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }

@@ -142,7 +142,7 @@ void runNews(const Session& session, const Places& places, std::string_view comm
              std::string_view reader, std::string_view group) {
     char site[kReaderWordMax + 1];
     firstLineOf(places.data, kReaderFileName, site, sizeof site);
-    std::string_view siteReader = isReaderWord(site) && reader != site ? site : "";
+    std::string_view siteReader = isShellWord(site) && reader != site ? site : "";
     char script[400], answer[1024];
     if (!readerProbe(reader, siteReader, script, sizeof script) ||
         !session.ask(script, answer, sizeof answer))

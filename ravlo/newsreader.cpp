@@ -76,12 +76,12 @@ void open(std::string_view reader, std::string_view group, std::string_view serv
 
 }  // namespace
 
-bool isReaderWord(std::string_view word) {
+bool isShellWord(std::string_view word) {
     return word.size() <= kReaderWordMax && isGroupName(word);
 }
 
 bool isNewsRead(std::string_view command, std::string_view reader, std::string_view& group) {
-    if (!isReaderWord(reader) || command.size() < reader.size() + 2 ||
+    if (!isShellWord(reader) || command.size() < reader.size() + 2 ||
         !command.starts_with(reader) || command[reader.size()] != ' ')
         return false;
     std::string_view rest = command.substr(reader.size() + 1);
@@ -91,7 +91,7 @@ bool isNewsRead(std::string_view command, std::string_view reader, std::string_v
 }
 
 bool readerProbe(std::string_view reader, std::string_view siteReader, char* script, int size) {
-    if (!isReaderWord(reader) || (!siteReader.empty() && !isReaderWord(siteReader))) return false;
+    if (!isShellWord(reader) || (!siteReader.empty() && !isShellWord(siteReader))) return false;
     int written = std::snprintf(
         script, static_cast<size_t>(size),
         "for r in %.*s %.*s tin nn lynx; do command -v \"$r\" >/dev/null 2>&1 && "

@@ -13,7 +13,7 @@ inline constexpr int kReaderWordMax = 10;  // characters of the word navmenu kee
 
 // A word that can be put into a shell command as it is: letters, digits and
 // . _ + -, not starting with -, at most kReaderWordMax characters.
-bool isReaderWord(std::string_view word);
+bool isShellWord(std::string_view word);
 
 // True when `command` is "WORD GROUP": WORD equals `reader` (a reader
 // word) and GROUP is a newsgroup name (letters, digits, . _ + -). `group`
@@ -24,7 +24,7 @@ bool isNewsRead(std::string_view command, std::string_view reader, std::string_v
 // `reader`, `siteReader` (empty: none), tin, nn and lynx installed there,
 // then one "server HOST" line (NNTPSERVER, else the first line of
 // /etc/news/server; empty when neither names one). Both words must pass
-// isReaderWord. False when the script does not fit `size`.
+// isShellWord. False when the script does not fit `size`.
 bool readerProbe(std::string_view reader, std::string_view siteReader, char* script, int size);
 
 // What to run for `group`, from the host's answer to readerProbe.

@@ -53,6 +53,13 @@ TEST(ChildStart, NoSignalBlockedOrIgnoredInAnyChild) {
              place.line = fd;
              return waitChild(startChild(a, place));
          }},
+        {"its output read (a question to the host)",
+         [](const char* const* a, int) {
+             char out[8];
+             ChildEnd end;
+             end.exited = captureChild(a, out, sizeof out, 5000);
+             return end;
+         }},
         {"ftp on ravlo's pseudo-terminal",
          [](const char* const* a, int) { return runFtpLogin(a, nullptr, FtpAnswers{}); }},
     };
