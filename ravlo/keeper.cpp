@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,7 +15,7 @@ int toKeeper = -1;
 pid_t keeperPid = -1;
 
 // The keeper's life: the group ravlo names last, until ravlo's end of the
-// pipe closes; then that group's hang-up, and SIGKILL for what ignores it.
+// socket closes; then that group's hang-up, and SIGKILL for what ignores it.
 [[noreturn]] void keep(int fromRavlo) {
     pid_t group = 0;
     for (;;) {
@@ -41,10 +42,12 @@ pid_t keeperPid = -1;
 void startKeeper() {
     if (toKeeper >= 0) return;
     int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0) return;
+    // A socket pair rather than a pipe: a keeper gone (killed) must not
+    // make ravlo's next word to it a SIGPIPE, which would end ravlo.
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return;
     pid_t keeper = fork();
     if (keeper == 0) {
-        // Nothing of ravlo's: no terminal signals, no descriptor but the pipe.
+        // Nothing of ravlo's: no terminal signals, no descriptor but its socket.
         setpgid(0, 0);
         prctl(PR_SET_NAME, "ravlo-keeper");  // not taken for ravlo by who looks
         struct sigaction ignore = {};
@@ -73,8 +76,8 @@ void startKeeper() {
 
 void stopKeeper() {
     if (toKeeper < 0) return;
-    // Told in words, not by the pipe's end: a process forked meanwhile may
-    // hold the pipe open too.
+    // Told in words, not by the socket's end: a process forked meanwhile may
+    // hold it open too.
     keepGroup(-1);
     close(toKeeper);
     toKeeper = -1;
@@ -84,6 +87,6 @@ void stopKeeper() {
 
 void keepGroup(pid_t group) {
     if (toKeeper < 0) return;
-    ssize_t put = write(toKeeper, &group, sizeof group);
+    ssize_t put = send(toKeeper, &group, sizeof group, MSG_NOSIGNAL);
     (void)put;
 }

@@ -1,6 +1,6 @@
 // What ravlo started ends with it, even when ravlo is killed outright
 // (SIGKILL): a small process of ravlo's own, which holds nothing else, hears
-// of each child's process group and, once ravlo is gone (the pipe from it
+// of each child's process group and, once ravlo is gone (the socket from it
 // ends), hangs that group up, as a terminal that hung up would.
 #pragma once
 
