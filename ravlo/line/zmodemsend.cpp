@@ -14,6 +14,9 @@
 #include <cstring>
 #include <string_view>
 
+#include "children.h"
+#include "heldsignals.h"
+#include "keeper.h"
 #include "userterm.h"
 
 namespace {
@@ -38,23 +41,14 @@ Outcome failed(const char* format, const char* name) {
 }
 
 // sz with the line as its standard input and output and the user's terminal
-// as its error (the progress), in ravlo's process group so that ravlo keeps
-// the keyboard; the signals ravlo holds are the child's again.
+// as its error (the progress), started as every child is: a process group
+// of its own that the terminal's keys do not reach, so that ravlo keeps the
+// keyboard.
 pid_t startSender(int fd, const char* path) {
-    pid_t parent = getpid();
-    pid_t pid = fork();
-    if (pid != 0) return pid;
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (getppid() != parent) _exit(1);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    for (int sig : {SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGHUP}) signal(sig, SIG_DFL);
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    dup2(fd, STDIN_FILENO);
-    dup2(fd, STDOUT_FILENO);
-    execlp("sz", "sz", "--binary", path, static_cast<char*>(nullptr));
-    _exit(127);
+    const char* argv[] = {"sz", "--binary", path, nullptr};
+    ChildPlace place;
+    place.line = fd;
+    return startChild(argv, place);
 }
 
 // Between sz's end of a socket pair (`pair`) and a line that speaks telnet:
@@ -162,9 +156,19 @@ Outcome sendZmodem(SerialLine& line, const char* path) {
     bool cancelled = false;
     for (;;) {
         if (waitpid(pid, &status, WNOHANG) == pid) break;
-        pollfd watch[3] = {{userKeyFd(), POLLIN, 0}, {pair[0], POLLIN, 0}, {-1, POLLIN, 0}};
+        pollfd watch[4] = {{userKeyFd(), POLLIN, 0},
+                           {pair[0], POLLIN, 0},
+                           {-1, POLLIN, 0},
+                           {userSignalFd(), POLLIN, 0}};
         if (pair[0] >= 0) watch[2].fd = serialFd(line);
-        poll(watch, 3, line.heldCount > 0 && pair[0] >= 0 ? 0 : 100);
+        poll(watch, 4, line.heldCount > 0 && pair[0] >= 0 ? 0 : 100);
+        // A hang-up or any ending signal ends sz's group and ravlo; SIGINT
+        // cancels, as Ctrl-C typed does.
+        if (watch[3].revents != 0 && takeHeldSignals(pid) == SIGINT) {
+            cancelSender(line, pid, status);
+            cancelled = true;
+            break;
+        }
         if (pair[0] >= 0 &&
             !pumpTelnet(line, pair[0], watch[2].revents & POLLIN, watch[1].revents & POLLIN)) {
             cancelSender(line, pid, status);
@@ -180,6 +184,7 @@ Outcome sendZmodem(SerialLine& line, const char* path) {
             break;
         }
     }
+    keepGroup(0);
     fcntl(serialFd(line), F_SETFL, flags);
     if (pair[0] >= 0) {
         // What sz wrote last (its "OO") may still be in the pair; sz has
