@@ -3,6 +3,7 @@
 // every command typed on the host's shell over the line, terminal mode lasting
 // until the shell prompt comes back or the user presses the menu key. The
 // line is hung up and its lock removed on every way out.
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -84,6 +85,10 @@ bool watchHangUp(int ms) {
 }
 
 void closeLine() {
+    // An end that came while rz or sz had the line finds it blocking (the
+    // transfer's descriptor is this one): the waits below must not block.
+    if (serialFd(line) >= 0)
+        fcntl(serialFd(line), F_SETFL, fcntl(serialFd(line), F_GETFL) | O_NONBLOCK);
     if (serialFd(line) >= 0 && connected && !line.gone) {
         startUserTerminal();
         serialWrite(line, "logout\r");

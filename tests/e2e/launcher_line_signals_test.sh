@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # On the dial-up line, every way out ends ravlo cleanly in the line's own
-# states: dialing, terminal mode with a command running on the host, and a
-# ZMODEM receive. Ending signals end ravlo (128 + the number) with the line
+# states: dialing, terminal mode with a command running on the host, a
+# ZMODEM receive and a ZMODEM upload from the file box. Ending signals end ravlo (128 + the number) with the line
 # hung up, the lock gone, nothing left running and the terminal as it was;
 # a ZMODEM receive leaves within a second on Ctrl-X five times and Ctrl-C.
 source "$(dirname "$0")/linesupport.sh"
@@ -12,6 +12,13 @@ head -c 200000 /dev/urandom >"$hosthome/big.bin"
 bring() {  # name state
     case "$2" in
         dialing) e2e_wait_screen "$1" "Dialing 5551234..." ;;
+        upload)
+            mkdir -p "$E2E_WORK/$1.d/downloads"
+            cp "$hosthome/big.bin" "$E2E_WORK/$1.d/downloads/up.bin"
+            upload "$1" up.bin
+            e2e_wait_screen "$1" "ZMODEM upload of up.bin"
+            e2e_poll pgrep -s "${PANE_SESSION[$1]}" -x sz >/dev/null || fail "$1: no sz"
+            ;;
         terminal | zmodem)
             e2e_wait_screen "$1" "NEWSGROUPS:"
             e2e_keys "$1" l
@@ -34,13 +41,14 @@ start_case() {  # name state
     data_for "$1" 1
     if [[ $2 == dialing ]]; then modem_start "$1" --dial silent; else modem_start "$1"; fi
     # line_start's steps, the pid waited for whole: cases start side by side.
-    e2e_run "$1" "$E2E_WORK/$1.d" env RAVLO_PORT1="$E2E_WORK/$1.port" RAVLO_DIAL_WAIT=2 "$ravlo" 1 2400
+    e2e_run "$1" "$E2E_WORK/$1.d" env RAVLO_PORT1="$E2E_WORK/$1.port" RAVLO_DIAL_WAIT=2 \
+        XDG_CONFIG_HOME="$E2E_WORK/$1.config" "$ravlo" 1 2400
     e2e_poll test -s "$E2E_WORK/$1.pid" || fail "$1: no pid"
     PANE_SESSION[$1]=$(ps -o sid= -p "$(e2e_pid "$1")" | tr -d ' ')
     bring "$1" "$2"
 }
 
-for state in dialing terminal zmodem; do
+for state in dialing terminal zmodem upload; do
     for signal in HUP TERM USR1 PIPE ALRM; do
         (
             name="$state-$signal"
