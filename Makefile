@@ -22,12 +22,16 @@ test:
 	@scripts/deps.sh test
 	cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DNAVMENU_SANITIZE=ON -DNAVMENU_WERROR=ON \
 	  -DNAVMENU_FUZZ_SMOKE=$(FUZZ_SMOKE_SECONDS)
-	@# The fuzz targets build meanwhile: the test build alone leaves cores idle.
+	@# The fuzz targets and the Debian package build meanwhile: the test build
+	@# alone leaves cores idle, and the package's test then only checks it.
+	rm -rf build/test/deb
 	scripts/fuzz.sh --build-only & fuzz=$$!; \
+	  scripts/deb.sh build/test/deb >build/test/deb.path 2>build/test/deb.log & deb=$$!; \
 	  cmake --build build/test -j $(JOBS); built=$$?; \
+	  wait $$deb || cat build/test/deb.log; \
 	  wait $$fuzz && [ $$built -eq 0 ]
 	@# The fuzz smoke (fuzz.smoke) runs among the tests, on cores of its own.
-	cd build/test && ctest --output-on-failure -j $(JOBS)
+	cd build/test && NAVMENU_DEB=$$(cat deb.path) ctest --output-on-failure -j $(JOBS)
 
 demo: build
 	@scripts/demo.sh build/release

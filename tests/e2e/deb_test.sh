@@ -13,7 +13,14 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/navmenu-deb.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 started=$(date +%s)
-deb=$("$SOURCE_DIR/scripts/deb.sh" "$work/out") || fail "the package did not build"
+# make test builds the package beside the test build and names it here; a
+# failed build there names nothing, and the package is built again to say why.
+if [[ -n "${NAVMENU_DEB:-}" && -f "$NAVMENU_DEB" ]]; then
+    deb=$NAVMENU_DEB how="beside the test build"
+else
+    deb=$("$SOURCE_DIR/scripts/deb.sh" "$work/out") || fail "the package did not build"
+    how="in $(($(date +%s) - started)) s"
+fi
 built=$(date +%s)
 
 # --- lintian ---------------------------------------------------------------
@@ -98,4 +105,4 @@ cmp -s "$run/TEMPFILE.\$\$\$" <(printf 'logout\r\n') || fail "the installed navm
 left=$(cd "$root" && find usr -not -type d 2>/dev/null)
 [[ -z "$left" ]] || fail "left behind after dpkg -r: $left"
 
-echo "deb e2e: $(basename "$deb") built in $((built - started)) s, lintian clean, installed, run and removed in $(( $(date +%s) - built )) s"
+echo "deb e2e: $(basename "$deb") built $how, lintian clean, installed, run and removed in $(( $(date +%s) - built )) s"
