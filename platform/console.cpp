@@ -10,6 +10,7 @@
 #include "cp437.h"
 #include "keywait.h"
 #include "linefile.h"
+#include "writeall.h"
 
 Screen screen;
 volatile std::sig_atomic_t breakPending = 0;
@@ -29,14 +30,7 @@ bool linesAtStart = true;     // the terminal's cursor is at the start of a line
 int linesFd = STDOUT_FILENO;  // the terminal, also when standard output is redirected
 
 void flushLines() {
-    const char* next = linesOut;
-    while (linesLength > 0) {
-        ssize_t written = write(linesFd, next, static_cast<size_t>(linesLength));
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) break;
-        next += written;
-        linesLength -= static_cast<int>(written);
-    }
+    if (linesLength > 0) writeAll(linesFd, linesOut, static_cast<size_t>(linesLength));
     linesLength = 0;
 }
 

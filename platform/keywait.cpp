@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <clocale>
 #include <cstring>
-#include <ctime>
 
 #include "backend.h"
+#include "clock.h"
 #include "console.h"
 #include "keys.h"
 #include "linefile.h"
@@ -117,14 +117,9 @@ void startKeyWait(bool terminal, bool utf8) {
 }
 
 int awaitCursorReports(int count, int timeoutMs, int* columns) {
-    auto nowMs = [] {
-        timespec now = {};
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-    };
-    long long end = nowMs() + timeoutMs;
+    long end = monotonicMs() + timeoutMs;
     while (decoder.reports < count && !inputEnded) {
-        long long left = end - nowMs();
+        long left = end - monotonicMs();
         if (left <= 0) break;
         readInput(static_cast<int>(left));
     }

@@ -134,7 +134,9 @@ bool refill(LineFile& file) {
 // The first occurrence of `text` in bytes[0..count), or nullptr. The text's
 // first and last bytes are compared at 16 or 32 places at once and the bytes
 // between them only where both agree, so the search runs at memchr speed
-// wherever that pair of bytes is rare.
+// wherever that pair of bytes is rare. It runs over a whole buffer of lines at
+// once, where 16 or 32 places a step pay; one short line at a time is
+// directory/search.h's table search, which this would not beat.
 #if defined(__x86_64__)
 __attribute__((target("avx2"))) size_t findBytesAvx2(const char* bytes, size_t count,
                                                      std::string_view text) {

@@ -10,6 +10,7 @@
 
 #include "heldsignals.h"
 #include "ttyowner.h"
+#include "writeall.h"
 
 namespace {
 
@@ -39,13 +40,7 @@ bool interruptTaken() { return takeHeldSignals(0) == SIGINT; }
 void toUser(const void* bytes, int count) {
     const char* at = static_cast<const char*>(bytes);
     if (count > 0) atLineStart = at[count - 1] == '\n';
-    while (count > 0) {
-        ssize_t put = write(STDOUT_FILENO, at, count);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return;
-        at += put;
-        count -= static_cast<int>(put);
-    }
+    if (count > 0) writeAll(STDOUT_FILENO, at, static_cast<size_t>(count));
 }
 
 void sayStatus(const char* format, ...) {

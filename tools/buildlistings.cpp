@@ -37,6 +37,7 @@
 #include "options.h"
 #include "patterns.h"
 #include "state.h"
+#include "trimmed.h"
 
 namespace {
 
@@ -216,17 +217,11 @@ struct Counts {
 
 constexpr bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-std::string_view trimBlanks(std::string_view text) {
-    while (!text.empty() && (isBlank(text.front()))) text.remove_prefix(1);
-    while (!text.empty() && (isBlank(text.back()) || text.back() == '\r')) text.remove_suffix(1);
-    return text;
-}
-
 // The group line the menu reads: name, one blank, the description in code
 // page 437, cut to the menu's line width, without trailing blanks.
 std::string groupLine(std::string_view name, std::string_view description) {
     std::string line(name);
-    std::string converted = toCp437(trimBlanks(description));
+    std::string converted = toCp437(trimmedLine(description));
     if (!converted.empty()) line += ' ' + converted;
     if (line.size() > static_cast<size_t>(kWorkingLineWidth)) line.resize(kWorkingLineWidth);
     while (!line.empty() && line.back() == ' ') line.pop_back();
@@ -295,7 +290,7 @@ int readList(std::istream& in, const std::vector<std::string>& patterns, const W
     while (std::getline(in, raw)) {
         std::string_view line = raw;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (trimBlanks(line).empty()) continue;
+        if (trimmedLine(line).empty()) continue;
         size_t end = 0;
         while (end < line.size() && !isBlank(line[end])) ++end;
         std::string_view name = line.substr(0, end);

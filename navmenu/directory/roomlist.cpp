@@ -2,17 +2,12 @@
 
 #include "directory/grammar.h"
 #include "linefile.h"
+#include "trimmed.h"
 
 namespace {
 
 bool isBlankLine(std::string_view line) {
     return line.find_first_not_of(' ') == std::string_view::npos;
-}
-
-std::string_view trimmed(std::string_view text) {
-    size_t start = text.find_first_not_of(' ');
-    if (start == std::string_view::npos) return {};
-    return text.substr(start, text.find_last_not_of(' ') - start + 1);
 }
 
 void startRoom(RoomScan& scan, RoomStep& step, int header, const BoundedText<40>& name) {

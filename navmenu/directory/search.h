@@ -9,7 +9,9 @@
 // search starts) and foundIn as containsText (an empty text is in no line),
 // but the search skips ahead by a table made once from the text (Horspool),
 // so a common first character, such as the blank that starts a room's name,
-// costs no false start at every occurrence.
+// costs no false start at every occurrence. A line is short: the vector
+// search of linefile.cpp, which pays over a whole buffer of lines, would
+// spend on its set-up what it saves here.
 struct LineSearch {
     std::string_view text;    // must outlive the search
     unsigned char skip[256];  // how far the window may move, by its last character

@@ -11,6 +11,7 @@
 #include "newspane/selection.h"
 #include "screen.h"
 #include "state.h"
+#include "trimmed.h"
 
 namespace {
 
@@ -20,12 +21,6 @@ using PlainLine = BoundedText<kLineWidth>;
 void say(std::string_view text) {
     writeText(text.substr(0, kLineWidth));
     newLine();
-}
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    return text;
 }
 
 void appendNumber(PlainLine& line, int number) {

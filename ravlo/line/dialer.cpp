@@ -1,13 +1,14 @@
 #include "line/dialer.h"
 
 #include <poll.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 
+#include "clock.h"
 #include "line/dialnumber.h"
+#include "trimmed.h"
 #include "userterm.h"
 
 namespace {
@@ -38,18 +39,6 @@ constexpr Code kCodes[] = {
     {"8", ModemReply::NoAnswer},
 };
 
-long nowMs() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1000L + t.tv_nsec / 1000000L;
-}
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
-}
-
 struct Wait {
     DialEnd end;  // Connected stands for "a result code came"
     ModemReply reply;
@@ -62,9 +51,9 @@ struct Wait {
 Wait waitForReply(SerialLine& line, int ms) {
     char text[128];
     int length = 0;
-    long deadline = nowMs() + ms;
+    long deadline = monotonicMs() + ms;
     for (;;) {
-        long left = deadline - nowMs();
+        long left = deadline - monotonicMs();
         if (left <= 0) return {DialEnd::Failed, ModemReply::None, 0, 0};
         pollfd watch[3] = {
             {serialFd(line), POLLIN, 0}, {userKeyFd(), POLLIN, 0}, {userSignalFd(), POLLIN, 0}};
@@ -114,7 +103,7 @@ bool sameWords(std::string_view line, std::string_view words) {
 }  // namespace
 
 ModemReply modemReply(std::string_view line, int& connectRate) {
-    line = trimmed(line);
+    line = trimmed(line, " \t");
     connectRate = 0;
     for (const Code& code : kCodes) {
         std::string_view name = code.text;

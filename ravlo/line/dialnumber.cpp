@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "trimmed.h"
+
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -84,17 +86,11 @@ NumberReading readHost(std::string_view text, DialNumber& out) {
     return {};
 }
 
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
-}
-
 }  // namespace
 
 NumberReading readNumber(std::string_view number, DialNumber& out) {
     out = DialNumber{};
-    number = trimmed(number);
+    number = trimmed(number, " \t");
     if (number.empty()) return {NumberFault::Empty};
     if (number.find('\0') != std::string_view::npos) return refusedAt('\0');
     if (looksLikeHost(number)) return readHost(number, out);

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "trimmed.h"
+
 namespace {
 
 ModemProfile hayes() {
@@ -59,13 +61,6 @@ struct Preset {
 };
 constexpr Preset kPresets[] = {
     {"hayes", hayes}, {"zimodem", zimodem}, {"retrowifi", retrowifi}, {"tcpser", tcpser}};
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
-        text.remove_suffix(1);
-    return text;
-}
 
 bool sameLetters(char a, char b) { return (a & 0xdf) == (b & 0xdf) && (a | 0x20) >= 'a'; }
 
@@ -197,12 +192,12 @@ bool parseProfile(std::string_view text, ModemProfile& out, char (&error)[kProfi
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         ++number;
         if (line.find('\0') != std::string_view::npos) return fault(error, number, "holds a NUL");
-        line = trimmed(line);
+        line = trimmedLine(line);
         if (line.empty() || line[0] == '#') continue;
         size_t equals = line.find('=');
         if (equals == std::string_view::npos) return fault(error, number, "no \"key = value\"");
-        if (!applyLine(trimmed(line.substr(0, equals)), trimmed(line.substr(equals + 1)), out,
-                       number, error))
+        if (!applyLine(trimmedLine(line.substr(0, equals)), trimmedLine(line.substr(equals + 1)),
+                       out, number, error))
             return false;
     }
     return true;

@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -16,6 +15,7 @@
 #include <cstring>
 
 #include "children.h"
+#include "clock.h"
 #include "keeper.h"
 #include "ttyowner.h"
 #include "userterm.h"
@@ -29,16 +29,6 @@ constexpr int kCarrierCheckMs = 250;
 
 // A ZMODEM sender's first header (ZRQINIT): "**", ZDLE, "B00".
 constexpr unsigned char kZmodemStart[] = {'*', '*', 0x18, 'B', '0', '0'};
-
-long nowMs() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1000L + t.tv_nsec / 1000000L;
-}
-
-bool endsWith(std::string_view text, std::string_view end) {
-    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
 
 void sendUserId(SerialLine& line, const HostWatch& watch) {
     serialWrite(line, watch.userId);
@@ -124,11 +114,11 @@ void receiveZmodem(SerialLine& line, const char* fileBox) {
     while (pid > 0 && !childEnded(pid, end)) {
         if (!cancelled && cancelAsked(cancels)) {
             cancelled = true;
-            cancelledAt = nowMs();
+            cancelledAt = monotonicMs();
             kill(-pid, SIGTERM);  // rz tells the sender to stop
         } else if (cancelled) {
             usleep(20 * 1000);
-            if (nowMs() - cancelledAt > 1000) kill(-pid, SIGKILL);
+            if (monotonicMs() - cancelledAt > 1000) kill(-pid, SIGKILL);
         }
     }
     keepGroup(0);
@@ -155,11 +145,11 @@ void receiveZmodem(SerialLine& line, const char* fileBox) {
 }  // namespace
 
 bool looksLikePrompt(std::string_view line) {
-    return endsWith(line, "$ ") || endsWith(line, "# ") || endsWith(line, "% ");
+    return line.ends_with("$ ") || line.ends_with("# ") || line.ends_with("% ");
 }
 
 bool looksLikeLogin(std::string_view line) {
-    if (endsWith(line, " ")) line.remove_suffix(1);
+    if (line.ends_with(' ')) line.remove_suffix(1);
     if (line.size() < 6) return false;
     std::string_view end = line.substr(line.size() - 6);
     for (int i = 0; i < 6; ++i) {
@@ -242,7 +232,7 @@ void drawStatus(HostWatch& watch, bool region) {
     int columns = 80;
     int rows = terminalRows(columns);
     if (rows == 0) return;
-    long second = (nowMs() - watch.connectedAtMs) / 1000;
+    long second = (monotonicMs() - watch.connectedAtMs) / 1000;
     // A resized terminal gives up its scrolling region: set it again.
     region = region || rows != watch.shownRows;
     if (!region && second == watch.shownSecond) return;
@@ -287,11 +277,11 @@ namespace {
 
 TerminalEnd runTerminalLoop(SerialLine& line, HostWatch& watch) {
     long promptAt = -1;  // when the host last stopped on a prompt
-    long carrierCheckedAt = nowMs();
+    long carrierCheckedAt = monotonicMs();
     for (;;) {
         int wait = kCarrierCheckMs;
         if (promptAt >= 0) {
-            long left = promptAt + kPromptQuietMs - nowMs();
+            long left = promptAt + kPromptQuietMs - monotonicMs();
             if (left <= 0) return TerminalEnd::Prompt;
             if (left < wait) wait = static_cast<int>(left);
         }
@@ -314,7 +304,7 @@ TerminalEnd runTerminalLoop(SerialLine& line, HostWatch& watch) {
                 return TerminalEnd::LineLost;
             }
             if (got > 0 && watch.resume)
-                watchEscapeKeys(watch, keys, static_cast<int>(got), nowMs());
+                watchEscapeKeys(watch, keys, static_cast<int>(got), monotonicMs());
         }
 
         unsigned char in[1024];
@@ -328,7 +318,7 @@ TerminalEnd runTerminalLoop(SerialLine& line, HostWatch& watch) {
                 if (length > 0) serialWrite(line, reinterpret_cast<unsigned char*>(reply), length);
             }
             if (escapeAnswered(watch, std::string_view(reinterpret_cast<char*>(in), got),
-                               nowMs())) {
+                               monotonicMs())) {
                 serialWrite(line, "ATO\r");
                 sayStatus("The modem went to command mode (+++): ATO took the call back.");
             }
@@ -347,11 +337,12 @@ TerminalEnd runTerminalLoop(SerialLine& line, HostWatch& watch) {
                 }
             }
             toUser(in + shown, got - shown);
-            promptAt =
-                looksLikePrompt(std::string_view(watch.tail, watch.tailLength)) ? nowMs() : -1;
+            promptAt = looksLikePrompt(std::string_view(watch.tail, watch.tailLength))
+                           ? monotonicMs()
+                           : -1;
         }
-        if (nowMs() - carrierCheckedAt >= kCarrierCheckMs) {
-            carrierCheckedAt = nowMs();
+        if (monotonicMs() - carrierCheckedAt >= kCarrierCheckMs) {
+            carrierCheckedAt = monotonicMs();
             if (!carrierPresent(line)) return TerminalEnd::LineLost;
             if (watch.statusLine) drawStatus(watch, false);
         }

@@ -7,7 +7,6 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,9 +14,11 @@
 #include <string_view>
 
 #include "children.h"
+#include "clock.h"
 #include "heldsignals.h"
 #include "keeper.h"
 #include "userterm.h"
+#include "writeall.h"
 
 namespace {
 
@@ -26,12 +27,6 @@ constexpr unsigned char kCtrlC = 0x03, kCtrlX = 0x18;
 // that take them off a shell's line should it see them.
 constexpr unsigned char kCancel[] = {kCtrlX, kCtrlX, kCtrlX, kCtrlX, kCtrlX, kCtrlX, kCtrlX, kCtrlX,
                                      8,      8,      8,      8,      8,      8,      8,      8};
-
-long nowMs() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1000L + t.tv_nsec / 1000000L;
-}
 
 Outcome failed(const char* format, const char* name) {
     Outcome outcome;
@@ -63,11 +58,7 @@ bool pumpTelnet(SerialLine& line, int pair, bool lineReady, bool pairReady) {
     if (lineReady || line.heldCount > 0) {
         int got = serialRead(line, bytes, sizeof bytes);
         if (got < 0) return false;
-        for (int sent = 0; sent < got;) {
-            ssize_t put = write(pair, bytes + sent, got - sent);
-            if (put <= 0) break;  // sz has gone
-            sent += static_cast<int>(put);
-        }
+        if (got > 0) writeAll(pair, bytes, static_cast<size_t>(got));  // false once sz has gone
     }
     return true;
 }
@@ -85,9 +76,9 @@ bool cancelAsked(const unsigned char* keys, int count, int& crossings) {
 // Ends the sender and tells the receiver to stop; the child is reaped.
 void cancelSender(SerialLine& line, pid_t pid, int& status) {
     kill(pid, SIGTERM);
-    long until = nowMs() + 500;
+    long until = monotonicMs() + 500;
     while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (nowMs() >= until) {
+        if (monotonicMs() >= until) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
             break;
@@ -108,7 +99,8 @@ void answerLateFin(SerialLine& line) {
         "B08";
     unsigned char seen[200];
     int count = 0;
-    for (long until = nowMs() + 2000; nowMs() < until && count < static_cast<int>(sizeof seen);) {
+    for (long until = monotonicMs() + 2000;
+         monotonicMs() < until && count < static_cast<int>(sizeof seen);) {
         pollfd watch{serialFd(line), POLLIN, 0};
         if (line.heldCount == 0) poll(&watch, 1, 50);
         int got = serialRead(line, seen + count, static_cast<int>(sizeof seen) - count);

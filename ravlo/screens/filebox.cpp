@@ -19,6 +19,7 @@
 #include "places.h"
 #include "screens/look.h"
 #include "screens/ownscreen.h"
+#include "trimmed.h"
 
 namespace {
 
@@ -183,7 +184,7 @@ void runPlainFileBox(const char* downloads) {
         std::string_view text = typed;
         bool deleting = text.starts_with("d");
         if (deleting) text.remove_prefix(1);
-        while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+        text = trimmedFront(text);
         int n = plainNumber(text);
         char path[kPathMax];
         if (n >= 1 && n <= fileCount && pathOf(path, downloads, files[n - 1].name)) {

@@ -1,6 +1,7 @@
 #include "screens/look.h"
 
 #include "console.h"
+#include "trimmed.h"
 
 namespace {
 constexpr unsigned char kCornerTopLeft = 201, kCornerTopRight = 187, kCornerBottomLeft = 200,
@@ -61,10 +62,7 @@ void sayPlainLine(std::string_view text) {
 BoundedText<80> readPlainLine() {
     BoundedText<80> typed;
     readConsoleLine(typed, 80);
-    std::string_view text = typed;
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    return BoundedText<80>(text);
+    return BoundedText<80>(trimmed(typed));
 }
 
 int plainNumber(std::string_view typed) {

@@ -12,18 +12,11 @@
 #include "heldsignals.h"
 #include "programend.h"
 #include "ttyowner.h"
+#include "writeall.h"
 
 namespace {
 
-void writeAll(const char* text) {
-    size_t left = std::strlen(text);
-    while (left > 0) {
-        ssize_t written = write(STDOUT_FILENO, text, left);
-        if (written <= 0) return;
-        text += written;
-        left -= static_cast<size_t>(written);
-    }
-}
+void show(const char* text) { writeAll(STDOUT_FILENO, text, std::strlen(text)); }
 
 // Waits for a key, with the terminal (when it is one) reading single keys
 // unechoed; its modes come back before ravlo goes on or ends.
@@ -56,17 +49,17 @@ void waitForKey() {
         }
     }
     giveUserTerminalBack();
-    if (status == kStatusBreak) writeAll("^C\r\n");
+    if (status == kStatusBreak) show("^C\r\n");
     if (status != 0) endProgram(status);
-    writeAll("\r\n");
+    show("\r\n");
 }
 
 }  // namespace
 
 void sayLine(const char* text) {
-    writeAll("\r\n");
-    writeAll(text);
-    writeAll("\r\n");
+    show("\r\n");
+    show(text);
+    show("\r\n");
 }
 
 void sayAndWait(const char* text) {
@@ -79,15 +72,15 @@ void sayAndWait(const char* text) {
     } else {
         std::snprintf(line, sizeof line, "%s", text);
     }
-    writeAll("\r\n");
-    writeAll(line);
-    writeAll(" Press a key.");
+    show("\r\n");
+    show(line);
+    show(" Press a key.");
     waitForKey();
 }
 
 void sayWholeAndWait(const char* text) {
-    writeAll("\r\n");
-    writeAll(text);
-    writeAll(" Press a key.");
+    show("\r\n");
+    show(text);
+    show(" Press a key.");
     waitForKey();
 }

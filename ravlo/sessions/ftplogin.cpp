@@ -15,16 +15,11 @@
 #include "boundedtext.h"
 #include "exchange.h"
 #include "heldsignals.h"
+#include "trimmed.h"
 #include "ttyowner.h"
+#include "writeall.h"
 
 namespace {
-
-std::string_view trimmed(std::string_view text) {
-    size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    size_t last = text.find_last_not_of(' ');
-    return text.substr(first, last - first + 1);
-}
 
 void copyAnswer(std::string_view text, char (&out)[kAnswerMax]) {
     int length = 0;
@@ -34,22 +29,18 @@ void copyAnswer(std::string_view text, char (&out)[kAnswerMax]) {
     out[length] = '\0';
 }
 
-bool endsWith(std::string_view text, std::string_view tail) {
-    return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
-}
-
 // A name prompt: "Name (host:user): " and the like; "Name (host:" is only
 // its start.
 bool isNamePrompt(std::string_view line) {
     line = trimmed(line);
     size_t open = line.rfind('(');
     bool closed = open == std::string_view::npos || line.find(')', open) != std::string_view::npos;
-    return line.starts_with("Name") && endsWith(line, ":") && closed;
+    return line.starts_with("Name") && line.ends_with(":") && closed;
 }
 
 bool isPasswordPrompt(std::string_view line) {
     line = trimmed(line);
-    return endsWith(line, "assword:");
+    return line.ends_with("assword:");
 }
 
 bool isFtpPrompt(std::string_view line) { return trimmed(line) == "ftp>"; }
@@ -126,17 +117,6 @@ int watchFtp(FtpWatch& watch, const FtpAnswers& answers, const char* bytes, int 
 
 namespace {
 
-bool writeAll(int fd, const char* bytes, ssize_t count) {
-    while (count > 0) {
-        ssize_t written = write(fd, bytes, static_cast<size_t>(count));
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        bytes += written;
-        count -= written;
-    }
-    return true;
-}
-
 // The program is reading a password: its terminal echoes nothing.
 bool echoOff(int slave) {
     termios modes;
@@ -189,7 +169,7 @@ ChildEnd runFtpLogin(const char* const argv[], const char* dir, const FtpAnswers
     int passwordLength = 0;
     for (bool ended = false; !ended;) {
         if (passwordLength > 0 && echoOff(slave)) {
-            writeAll(master, password, passwordLength);
+            writeAll(master, password, static_cast<size_t>(passwordLength));
             passwordLength = 0;
         }
         pollfd watched[3] = {{master, POLLIN, 0},
@@ -208,7 +188,7 @@ ChildEnd runFtpLogin(const char* const argv[], const char* dir, const FtpAnswers
             char bytes[4096];
             ssize_t count = read(master, bytes, sizeof bytes);
             if (count <= 0) break;
-            writeAll(STDOUT_FILENO, bytes, count);
+            writeAll(STDOUT_FILENO, bytes, static_cast<size_t>(count));
             if (passwordLength > 0) {
                 passwordLength = 0;
                 watch.stage = FtpStage::Password;
@@ -221,7 +201,7 @@ ChildEnd runFtpLogin(const char* const argv[], const char* dir, const FtpAnswers
                 std::memcpy(password, reply, static_cast<size_t>(length));
                 passwordLength = length;
             } else if (length > 0) {
-                writeAll(master, reply, length);
+                writeAll(master, reply, static_cast<size_t>(length));
             }
             if (!ended) break;
         }
@@ -229,7 +209,7 @@ ChildEnd runFtpLogin(const char* const argv[], const char* dir, const FtpAnswers
             char bytes[1024];
             ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
             if (count > 0) {
-                writeAll(master, bytes, count);
+                writeAll(master, bytes, static_cast<size_t>(count));
             } else if (count == 0 || errno != EINTR) {
                 inputOpen = false;
             }

@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +15,7 @@
 #include <cstring>
 
 #include "children.h"
+#include "clock.h"
 #include "console.h"
 #include "exchange.h"
 #include "line/dialer.h"
@@ -64,16 +64,10 @@ LineInfo readInfo(const char* dir) {
     return info;
 }
 
-long nowMs() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1000L + t.tv_nsec / 1000000L;
-}
-
 // Shows what the host sends for up to `ms`; true once the line hung up.
 bool watchHangUp(int ms) {
-    long deadline = nowMs() + ms;
-    while (!line.gone && nowMs() < deadline) {
+    long deadline = monotonicMs() + ms;
+    while (!line.gone && monotonicMs() < deadline) {
         pollfd watched{serialFd(line), POLLIN, 0};
         poll(&watched, 1, 50);
         unsigned char in[512];
@@ -366,7 +360,7 @@ const Session* openLineSession(int port, int rate, const char* infoDir, const ch
     watch.statusLine = true;
     watch.resume = profile.resume;
     watch.rate = rate;
-    watch.connectedAtMs = nowMs();
+    watch.connectedAtMs = monotonicMs();
     sayStatus("Connected. Ctrl-] brings the menu up at any moment.");
     Outcome first = untilPrompt();
     if (first.ending == Ending::Lost) {

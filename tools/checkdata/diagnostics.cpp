@@ -161,17 +161,6 @@ std::string_view from(std::string_view line, int column) {
     return copyText(line, column, INT_MAX / 2);
 }
 
-std::string_view trimRight(std::string_view text) {
-    size_t end = text.find_last_not_of(' ');
-    return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
-}
-
-std::string_view trim(std::string_view text) {
-    text = trimRight(text);
-    size_t start = text.find_first_not_of(' ');
-    return start == std::string_view::npos ? std::string_view{} : text.substr(start);
-}
-
 std::string excerpt(std::string_view line, int fromColumn) {
     int c = firstText(line, fromColumn);
     if (c == 0) return "(blank)";

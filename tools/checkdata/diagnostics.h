@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "trimmed.h"
+
 namespace checkdata {
 
 enum class Severity { Error, Warning };
@@ -59,8 +61,6 @@ bool isBlank(std::string_view text);
 int firstText(std::string_view line, int from = 1);
 // The text from column `column` to the line's end.
 std::string_view from(std::string_view line, int column);
-std::string_view trimRight(std::string_view text);
-std::string_view trim(std::string_view text);
 // `text` as it stands from its first non-blank column: `column 26: "..."`.
 std::string excerpt(std::string_view line, int fromColumn = 1);
 

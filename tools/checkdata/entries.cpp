@@ -72,11 +72,11 @@ void checkServiceLine(int n, std::string_view l, Block& block, EntryState& entry
         error(kSampleFile, n,
               format("label runs past column 84: the menu hands off %s and drops %s",
                      quote(label, 60).c_str(), quote(from(l, 85)).c_str()));
-    } else if (trimRight(label).size() > 42) {
+    } else if (trimmedBack(label).size() > 42) {
         warning(kSampleFile, n,
                 format("label of %zu characters (%s): past 42 it runs over the pane's divider "
                        "and the key legend",
-                       trimRight(label).size(), quote(label).c_str()));
+                       trimmedBack(label).size(), quote(label).c_str()));
     }
     ++block.services;
     if (block.services == 1) block.firstService = n;
@@ -167,7 +167,7 @@ void checkOffersColumn(int n, std::string_view l, Block* block, bool inEntries) 
               format("\"offers:\" in column %d inside the entries of department %s (%s): the "
                      "menu ends the entries here%s, and the department's offer becomes %s "
                      "(columns 13 to 71)",
-                     p, quote(trimRight(block->name)).c_str(), excerpt(l).c_str(),
+                     p, quote(trimmedBack(block->name)).c_str(), excerpt(l).c_str(),
                      following > 0 ? format(" (the %s after it %s never listed)",
                                             plural(following, "service line").c_str(),
                                             following == 1 ? "is" : "are")

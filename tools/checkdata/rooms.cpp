@@ -48,7 +48,7 @@ std::string departmentNames() {
     std::string out;
     for (int k = 1; k <= menu.entryCount && k <= 3; ++k) {
         if (k > 1) out += ", ";
-        out += quote(trimRight(menu.entries[k].label.view()), 30);
+        out += quote(trimmedBack(menu.entries[k].label.view()), 30);
     }
     if (menu.entryCount > 3) out += ", ...";
     return out;
@@ -79,7 +79,7 @@ void checkRooms() {
                   format("the room name %s occurs in line %d before its header (%s): the menu "
                          "takes line %d as the room's header and shows %s",
                          roomLabel(room).c_str(), editorLine(kSampleFile, first),
-                         quote(trim(sampleLine(first))).c_str(), editorLine(kSampleFile, first),
+                         quote(trimmed(sampleLine(first))).c_str(), editorLine(kSampleFile, first),
                          menuShows(room.name).c_str()));
             continue;
         }
@@ -143,7 +143,7 @@ void checkCurrentRoom() {
               format("the first line of sample.txt that contains the room name %s is line %d "
                      "(%s), which is no room header: the menu takes it as one and shows %s",
                      quote(name).c_str(), editorLine(kSampleFile, first),
-                     quote(trim(sampleLine(first))).c_str(), menuShows(name).c_str()));
+                     quote(trimmed(sampleLine(first))).c_str(), menuShows(name).c_str()));
     }
 }
 
@@ -163,7 +163,7 @@ void checkDepartments() {
             const Block* defining = nullptr;
             for (const Room& r : rooms)
                 for (const Block& other : r.blocks)
-                    if (defining == nullptr && trimRight(other.name) == trimRight(block.name))
+                    if (defining == nullptr && trimmedBack(other.name) == trimmedBack(block.name))
                         defining = &other;
             menu.deptName.assign(block.name);
             loadDepartment();
@@ -173,42 +173,44 @@ void checkDepartments() {
                       format("the menu opens department %s by searching for %s, blanks "
                              "included, which its first block (line %d) does not contain: it "
                              "lists the %s after line %d instead",
-                             quote(trimRight(block.name)).c_str(), quote(search).c_str(),
+                             quote(trimmedBack(block.name)).c_str(), quote(search).c_str(),
                              editorLine(kSampleFile, defining->line),
                              plural(entries, "entry").c_str(), editorLine(kSampleFile, found)));
                 continue;
             }
             if (found != defining->line) {
                 std::string_view foundLine = sampleLine(found);
-                std::string what = isDepartmentLine(foundLine)
-                                       ? "department " + quote(trimRight(departmentName(foundLine)))
-                                       : excerpt(foundLine);
+                std::string what =
+                    isDepartmentLine(foundLine)
+                        ? "department " + quote(trimmedBack(departmentName(foundLine)))
+                        : excerpt(foundLine);
                 error(kSampleFile, found,
-                      format(
-                          "%s here (%s) comes before department %s's first department line "
-                          "(line %d): opening %s lists the %s after this line",
-                          quote(search).c_str(), what.c_str(), quote(trimRight(block.name)).c_str(),
-                          editorLine(kSampleFile, defining->line),
-                          quote(trimRight(block.name)).c_str(), plural(entries, "entry").c_str()));
+                      format("%s here (%s) comes before department %s's first department line "
+                             "(line %d): opening %s lists the %s after this line",
+                             quote(search).c_str(), what.c_str(),
+                             quote(trimmedBack(block.name)).c_str(),
+                             editorLine(kSampleFile, defining->line),
+                             quote(trimmedBack(block.name)).c_str(),
+                             plural(entries, "entry").c_str()));
                 continue;
             }
             if (entries == 0 && !defining->insideEntries && !defining->misindented)
                 error(kSampleFile, defining->line,
                       format("department %s has no service lines in its first block: opening it "
                              "shows an empty list",
-                             quote(trimRight(block.name)).c_str()));
+                             quote(trimmedBack(block.name)).c_str()));
             if (defining->twentyFirst > 0)
                 error(kSampleFile, defining->twentyFirst,
                       format("service line %d of department %s: the menu lists 20 entries and "
                              "drops this one and every one after it",
-                             kEntryCapacity + 1, quote(trimRight(block.name)).c_str()));
+                             kEntryCapacity + 1, quote(trimmedBack(block.name)).c_str()));
         }
     }
     // Entries written again in a later block of the same name are never listed.
     std::set<std::string> seen;
     for (const Room& room : rooms)
         for (const Block& block : room.blocks) {
-            std::string name(trimRight(block.name));
+            std::string name(trimmedBack(block.name));
             if (!seen.insert(name).second && block.services > 0)
                 error(kSampleFile, block.firstService,
                       format("department %s has service lines again here: the menu takes its "

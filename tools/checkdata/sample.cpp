@@ -113,7 +113,7 @@ void startRoomAt(int n, std::string_view l, const RoomStep& step) {
             error(kSampleFile, n,
                   format("department line with no room header line before it (%s): no "
                          "room lists the department %s",
-                         excerpt(l).c_str(), quote(trimRight(departmentName(l))).c_str()));
+                         excerpt(l).c_str(), quote(trimmedBack(departmentName(l))).c_str()));
         startRoom(step.roomHeader);
         return;
     }
@@ -141,9 +141,9 @@ void readDepartmentLine(int n, std::string_view l, Room& room) {
               format("department line (\"-\" in column 3: %s) before department %s has "
                      "its offers line: the menu lists %s as a department of its own, "
                      "shows no offer for %s, and opening %s lists on through this block",
-                     quote(l).c_str(), quote(trimRight(block->name)).c_str(),
-                     quote(trimRight(name)).c_str(), quote(trimRight(block->name)).c_str(),
-                     quote(trimRight(block->name)).c_str()));
+                     quote(l).c_str(), quote(trimmedBack(block->name)).c_str(),
+                     quote(trimmedBack(name)).c_str(), quote(trimmedBack(block->name)).c_str(),
+                     quote(trimmedBack(block->name)).c_str()));
     bool insideEntries = block != nullptr && block->firstOffers == 0;
     closeBlock();
     room.blocks.push_back({});
@@ -160,7 +160,7 @@ void readDepartmentLine(int n, std::string_view l, Room& room) {
         warning(kSampleFile, n,
                 format("department name runs past column 43: the menu's name is %s "
                        "(columns 4 to 43), without %s",
-                       quote(trimRight(block->name)).c_str(), quote(from(l, 44)).c_str()));
+                       quote(trimmedBack(block->name)).c_str(), quote(from(l, 44)).c_str()));
     if (static_cast<int>(room.blocks.size()) == kEntryCapacity + 1)
         error(kSampleFile, n,
               format("department %d of the room: the menu lists 20 departments and drops "
@@ -189,7 +189,7 @@ void readOffersLine(int n, std::string_view l, bool department) {
                 format("second offers line of department %s (the first is line %d): "
                        "the menu shows this line's offer, and the entries end at "
                        "line %d",
-                       quote(trimRight(block->name)).c_str(),
+                       quote(trimmedBack(block->name)).c_str(),
                        editorLine(kSampleFile, block->firstOffers),
                        editorLine(kSampleFile, block->firstOffers)));
     }
@@ -205,12 +205,12 @@ void readEndInEntry(int n, std::string_view l, Room& room) {
     for (int k = n + 1; k <= total && !isEndOfRoom(sampleLine(k)); ++k)
         if (isDepartmentLine(sampleLine(k)) && ++dropped <= 3)
             names +=
-                (dropped > 1 ? ", " : "") + quote(trimRight(departmentName(sampleLine(k))), 30);
+                (dropped > 1 ? ", " : "") + quote(trimmedBack(departmentName(sampleLine(k))), 30);
     error(kSampleFile, n,
           format("\"+++\" in an entry line of department %s (%s): the menu ends the "
                  "room's department list here, shows no offer for %s%s",
-                 quote(trimRight(block->name)).c_str(), excerpt(l).c_str(),
-                 quote(trimRight(block->name)).c_str(),
+                 quote(trimmedBack(block->name)).c_str(), excerpt(l).c_str(),
+                 quote(trimmedBack(block->name)).c_str(),
                  dropped == 0 ? ""
                               : format(" and drops the %s after it (%s%s)",
                                        plural(dropped, "department").c_str(), names.c_str(),
@@ -229,7 +229,7 @@ void readRoomEnd(int n, bool offers, Room& room) {
         error(kSampleFile, block->line,
               format("department %s has no offers line before the room's \"+++\" (line "
                      "%d): the menu shows no offer for it, and opening it lists on to %s",
-                     quote(trimRight(block->name)).c_str(), editorLine(kSampleFile, n),
+                     quote(trimmedBack(block->name)).c_str(), editorLine(kSampleFile, n),
                      next > 0
                          ? format("the next \"offers:\" (line %d)", editorLine(kSampleFile, next))
                                .c_str()
@@ -274,7 +274,7 @@ void readPlainRoomLine(int n, std::string_view l, const Room& room) {
             error(kSampleFile, n,
                   format("service line after the offers line of department %s (line %d): "
                          "the menu never lists it",
-                         quote(trimRight(block->name)).c_str(),
+                         quote(trimmedBack(block->name)).c_str(),
                          editorLine(kSampleFile, block->firstOffers)));
     } else if (!isBlank(l) && !block->misplacedOffers) {
         reading.gapLines.push_back(n);
@@ -295,7 +295,7 @@ void readRoomLine(int n, std::string_view l, const RoomStep& step) {
             error(kSampleFile, n,
                   format("\"beginuse\" inside the entries of department %s: the menu starts "
                          "the room's use list here",
-                         quote(trimRight(reading.block->name)).c_str()));
+                         quote(trimmedBack(reading.block->name)).c_str()));
         closeBlock();
         startUseList(n, step);
         return;
@@ -337,7 +337,7 @@ void scanSample() {
         error(kSampleFile, reading.block->line,
               format("department %s has no offers line: opening it lists on to the end of "
                      "the file",
-                     quote(trimRight(reading.block->name)).c_str()));
+                     quote(trimmedBack(reading.block->name)).c_str()));
     }
 }
 

@@ -167,7 +167,7 @@ void checkUseList(const UseList& use, const Room* room) {
     for (int n = use.begin + 1; n <= last; ++n) checkTopic(n, sampleLine(n));
     if (use.end == 0) return;
     std::string_view endLine = sampleLine(use.end);
-    if (trim(endLine) != kUseListEnd) {
+    if (trimmed(endLine) != kUseListEnd) {
         Selection chosen = select(copyText(endLine, 1, kTopicWidth));
         if (chosen.choice != TopicKind::None)
             error(kSampleFile, use.end,
