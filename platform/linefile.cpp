@@ -96,7 +96,7 @@ void dropTemporary(LineFile& file) {
     if (fileBeingWritten == &file) fileBeingWritten = nullptr;
 }
 
-[[noreturn]] void failWith(LineFile& file, int host_errno, const char* operation) {
+[[noreturn]] void endWithRuntimeError(LineFile& file, int host_errno, const char* operation) {
     if (file.writing) {
         dropTemporary(file);
     } else if (file.fd >= 0) {
@@ -126,7 +126,7 @@ bool refill(LineFile& file) {
             continue;
         }
         if (got == 0) return false;
-        failWith(file, errno, "readLine");
+        endWithRuntimeError(file, errno, "readLine");
     }
     return false;
 }
@@ -198,7 +198,7 @@ void flush(LineFile& file) {
         ssize_t put = retrying([&] {
             return write(file.fd, file.buffer + done, static_cast<size_t>(file.fill - done));
         });
-        if (put <= 0) failWith(file, put < 0 ? errno : ENOSPC, "writeLine");
+        if (put <= 0) endWithRuntimeError(file, put < 0 ? errno : ENOSPC, "writeLine");
         done += static_cast<int>(put);
     }
     file.fill = 0;
@@ -298,12 +298,13 @@ void openRead(LineFile& file, const char* name) {
     // socket); the open itself does not wait, in case one has taken the
     // file's place meanwhile, and the check is made again on what it opened.
     struct stat info;
-    if (stat(file.path, &info) == 0 && !S_ISREG(info.st_mode)) failWith(file, EACCES, "openRead");
+    if (stat(file.path, &info) == 0 && !S_ISREG(info.st_mode))
+        endWithRuntimeError(file, EACCES, "openRead");
     file.fd =
         retrying([&] { return open(file.path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
-    if (file.fd < 0) failWith(file, errno, "openRead");
+    if (file.fd < 0) endWithRuntimeError(file, errno, "openRead");
     if (retrying([&] { return fstat(file.fd, &info); }) != 0 || !S_ISREG(info.st_mode))
-        failWith(file, EACCES, "openRead");
+        endWithRuntimeError(file, EACCES, "openRead");
     fcntl(file.fd, F_SETFL, fcntl(file.fd, F_GETFL) & ~O_NONBLOCK);
 }
 
@@ -327,7 +328,7 @@ void openWrite(LineFile& file, const char* name) {
     struct stat info;
     mode_t mode;
     if (lstat(file.path, &info) == 0 && !S_ISLNK(info.st_mode)) {
-        if (S_ISDIR(info.st_mode)) failWith(file, EISDIR, "openWrite");
+        if (S_ISDIR(info.st_mode)) endWithRuntimeError(file, EISDIR, "openWrite");
         mode = info.st_mode & 0777;
     } else {
         mode_t mask = umask(0);
@@ -337,7 +338,7 @@ void openWrite(LineFile& file, const char* name) {
     file.fd = makeLockedTemporary(file);
     if (file.fd < 0) {
         file.tempPath[0] = '\0';
-        failWith(file, errno, "openWrite");
+        endWithRuntimeError(file, errno, "openWrite");
     }
     fileBeingWritten = &file;
     retrying([&] { return fchmod(file.fd, mode); });
@@ -412,16 +413,16 @@ void closeFile(LineFile& file) {
     }
     flush(file);
     if (retrying([&] { return fsync(file.fd); }) != 0 && errno != EINVAL && errno != EROFS)
-        failWith(file, errno, "closeFile");
+        endWithRuntimeError(file, errno, "closeFile");
     // Put in place while still locked: unlocked, another run could take it
     // for a stale one. Interrupted, close has released the descriptor all
     // the same: a second close could only fail (or close a file opened
     // meanwhile).
     if (retrying([&] { return rename(file.tempPath, file.path); }) != 0)
-        failWith(file, errno, "closeFile");
+        endWithRuntimeError(file, errno, "closeFile");
     file.tempPath[0] = '\0';
     int closed = close(file.fd);
     file.fd = -1;
-    if (closed != 0 && errno != EINTR) failWith(file, errno, "closeFile");
+    if (closed != 0 && errno != EINTR) endWithRuntimeError(file, errno, "closeFile");
     fileBeingWritten = nullptr;
 }

@@ -90,7 +90,7 @@ void resumeOutput(int fd) {
 
 namespace {
 
-void giveBack(bool sudden, const char* message) {
+void restoreArmedTerminal(bool sudden, const char* message) {
     sigset_t all, before;
     sigfillset(&all);
     sigprocmask(SIG_BLOCK, &all, &before);
@@ -107,7 +107,7 @@ void giveBack(bool sudden, const char* message) {
 
 [[noreturn]] void endAtOnce(int number) {
     dropFileBeingWritten();
-    giveBack(true, number == SIGINT ? "^C\r\n" : nullptr);
+    restoreArmedTerminal(true, number == SIGINT ? "^C\r\n" : nullptr);
     _exit(signalStatus(number));
 }
 
@@ -134,7 +134,7 @@ void onSignal(int number, siginfo_t* info, void*) {
     if (number == SIGXFSZ && info->si_code == SI_USER && info->si_pid == getpid()) return;
     for (int fault : kFaults) {
         if (fault == number) {
-            giveBack(true, nullptr);
+            restoreArmedTerminal(true, nullptr);
             passOnFault(number, info);
             errno = saved;
             return;
@@ -201,4 +201,4 @@ void prepareTerminalRestore(int fd, const termios& found, const char* bytes, int
     sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
-void restoreTerminal(bool sudden) { giveBack(sudden, nullptr); }
+void restoreTerminal(bool sudden) { restoreArmedTerminal(sudden, nullptr); }

@@ -157,7 +157,7 @@ void presentNow(bool last = false) {
     writeComposed();
 }
 
-void giveBack(CursorEnd end, const char* message);
+void giveScreenBack(CursorEnd end, const char* message);
 
 // Ctrl-Z: the terminal goes back to the shell until the job is continued
 // (the continue that ends the stop is taken as seen).
@@ -185,7 +185,7 @@ void redrawAll() {
     presentNow();
 }
 
-void giveBack(CursorEnd end, const char* message) {
+void giveScreenBack(CursorEnd end, const char* message) {
     composeRestore(screen, tty.firstRow, end);
     if (message != nullptr) {
         composeText(message);
@@ -205,7 +205,7 @@ void stopTerminal(bool abnormal, const char* message) {
     }
     presentNow(true);
     tty.active = false;
-    giveBack(abnormal ? CursorEnd::kCleanLine : CursorEnd::kModelCursor, message);
+    giveScreenBack(abnormal ? CursorEnd::kCleanLine : CursorEnd::kModelCursor, message);
 }
 
 // The terminal again after stopTerminal, drawn whole at the next present.
@@ -272,7 +272,7 @@ termios programModes(const termios& found) {
 }
 
 void suspendTerminal() {
-    if (!tty.gone) giveBack(CursorEnd::kCleanLine, nullptr);
+    if (!tty.gone) giveScreenBack(CursorEnd::kCleanLine, nullptr);
     raise(SIGSTOP);
     continueSeen = 0;
     resumeTerminal();

@@ -76,7 +76,7 @@ void sayNavmenuEnd(const ChildEnd& end) {
 
 // Says how the command ended, when it did not go well; a lost connection
 // ends ravlo.
-void report(const Outcome& outcome) {
+void reportOutcome(const Outcome& outcome) {
     if (outcome.ending == Ending::Ran) return;
     char text[kReasonMax + 16];
     std::snprintf(text, sizeof text, "ravlo: %s", outcome.reason);
@@ -88,7 +88,7 @@ void report(const Outcome& outcome) {
 // otherwise wipe what it wrote (finger's answer, a command typed at the
 // manual prompt) before it could be read.
 void reportCommand(const Outcome& outcome, std::string_view command) {
-    if (outcome.ending != Ending::Ran) return report(outcome);
+    if (outcome.ending != Ending::Ran) return reportOutcome(outcome);
     char quoted[40];
     quoteCommand(command, quoted);
     char text[kReasonMax];
@@ -111,8 +111,8 @@ void runFtp(const Session& session, const HandOff& handOff) {
         return;
     }
     std::string_view offer(handOff.offer, static_cast<size_t>(handOff.offerLength));
-    report(session.runFtp({handOff.command, static_cast<size_t>(handOff.length)},
-                          ftpAnswersFor(offer, mail)));
+    reportOutcome(session.runFtp({handOff.command, static_cast<size_t>(handOff.length)},
+                                 ftpAnswersFor(offer, mail)));
 }
 
 // navmenu, on its plain lines when they were asked for: told by a terminal

@@ -37,7 +37,7 @@ bool isRegularFile(const char* path) {
 
 // The entry of `dir` named `name`, exactly or else ignoring case (of
 // several, the first in byte order), as the line files find it.
-bool findIn(const char* dir, const char* name, char (&path)[kPathMax]) {
+bool findFileIn(const char* dir, const char* name, char (&path)[kPathMax]) {
     if (join(path, dir, name) && isRegularFile(path)) return true;
     DIR* listing = opendir(dir);
     if (listing == nullptr) return false;
@@ -56,7 +56,7 @@ bool findIn(const char* dir, const char* name, char (&path)[kPathMax]) {
 
 bool holdsData(const char* dir) {
     char path[kPathMax];
-    return findIn(dir, kDirectoryFileName, path);
+    return findFileIn(dir, kDirectoryFileName, path);
 }
 
 // The directory ravlo's program file stands in.
@@ -247,7 +247,7 @@ bool linkData(const char* data, const char* run, char* failure, int size) {
         if (!join(link, run, name)) return false;
         struct stat info;
         if (lstat(link, &info) == 0 && !S_ISLNK(info.st_mode)) continue;
-        if (!findIn(data, name, target)) {
+        if (!findFileIn(data, name, target)) {
             unlink(link);  // an old link to a file that is gone
             continue;
         }
@@ -333,14 +333,14 @@ bool findPlaces(Places& places, char* failure, int size) {
 
 bool answersMissing(const Places& places) {
     char path[kPathMax];
-    return !findIn(places.run, kYourInfoFileName, path) ||
-           !findIn(places.run, kReaderFileName, path);
+    return !findFileIn(places.run, kYourInfoFileName, path) ||
+           !findFileIn(places.run, kReaderFileName, path);
 }
 
 bool startupProblem(const Places& places, char* text, int size) {
     for (const char* name : {kDirectoryFileName, kReaderFileName}) {
         char path[kPathMax];
-        bool found = findIn(places.run, name, path);
+        bool found = findFileIn(places.run, name, path);
         int fd = found ? open(path, O_RDONLY | O_CLOEXEC) : -1;
         if (fd >= 0) {
             close(fd);
@@ -363,7 +363,7 @@ bool startupProblem(const Places& places, char* text, int size) {
 void firstLineOf(const char* dir, const char* name, char* out, int size) {
     out[0] = '\0';
     char path[kPathMax];
-    if (!findIn(dir, name, path)) return;
+    if (!findFileIn(dir, name, path)) return;
     int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return;
     ssize_t got = read(fd, out, static_cast<size_t>(size - 1));

@@ -215,7 +215,7 @@ struct Counts {
     std::set<std::string> otherHierarchies;
 };
 
-constexpr bool isBlank(char c) { return c == ' ' || c == '\t'; }
+constexpr bool isSpaceOrTab(char c) { return c == ' ' || c == '\t'; }
 
 // The group line the menu reads: name, one blank, the description in code
 // page 437, cut to the menu's line width, without trailing blanks.
@@ -292,7 +292,7 @@ int readList(std::istream& in, const std::vector<std::string>& patterns, const W
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (trimmedLine(line).empty()) continue;
         size_t end = 0;
-        while (end < line.size() && !isBlank(line[end])) ++end;
+        while (end < line.size() && !isSpaceOrTab(line[end])) ++end;
         std::string_view name = line.substr(0, end);
         if (!usableName(name)) {
             ++counts.unusable;

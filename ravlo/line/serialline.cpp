@@ -39,7 +39,7 @@ bool allDigits(std::string_view text) {
     return true;
 }
 
-int numberOf(std::string_view digits) {
+int digitsValue(std::string_view digits) {
     int value = 0;
     for (char c : digits) value = value * 10 + (c - '0');
     return value;
@@ -75,7 +75,7 @@ void setLineModes(int fd, int rate, Framing framing) {
 
 bool parseLineChoice(std::string_view port, std::string_view rate, LineChoice& out) {
     if (!allDigits(port) || !allDigits(rate) || port[0] == '0' || rate[0] == '0') return false;
-    int portNumber = numberOf(port), rateNumber = numberOf(rate);
+    int portNumber = digitsValue(port), rateNumber = digitsValue(rate);
     if (portNumber < kPortFirst || portNumber > kPortLast) return false;
     for (int known : kLineRates) {
         if (known == rateNumber) {

@@ -139,7 +139,7 @@ Outcome untilPrompt() {
     return Outcome{};
 }
 
-Outcome send(std::string_view command) {
+Outcome sendToLine(std::string_view command) {
     if (serialFd(line) < 0 || line.gone) return lost();
     forgetTail(watch);
     if (!serialWrite(line, reinterpret_cast<const unsigned char*>(command.data()),
@@ -150,7 +150,7 @@ Outcome send(std::string_view command) {
     return untilPrompt();
 }
 
-Outcome runLineCommand(std::string_view command) { return send(command); }
+Outcome runLineCommand(std::string_view command) { return sendToLine(command); }
 
 // The host's rz takes the file; the host's shell prompt ends it as it ends
 // a command.
@@ -168,7 +168,7 @@ Outcome runLineFtp(std::string_view command, const FtpAnswers& answers) {
     watch.ftpOn = true;
     watch.answers = answers;
     watch.ftp = FtpWatch{};
-    return send(command);
+    return sendToLine(command);
 }
 
 // The host's shell has the user's terminal: every command crosses as it stands.
@@ -177,7 +177,7 @@ bool askNothing(const char*, char*, int) { return false; }
 const Session kLineSession = {description, runLineCommand, runLineFtp,
                               closeLine,   askNothing,     uploadLine};
 
-__attribute__((format(printf, 2, 3))) void failWith(Outcome& failure, const char* format, ...) {
+__attribute__((format(printf, 2, 3))) void failBecause(Outcome& failure, const char* format, ...) {
     failure.ending = Ending::Failed;
     va_list args;
     va_start(args, format);
@@ -194,34 +194,36 @@ bool openPort(int port, int rate, Framing framing, Outcome& failure) {
         case LineOpened::Opened:
             return true;
         case LineOpened::Missing:
-            failWith(failure, "no serial port %.100s (port %d); RAVLO_PORT%d names another device.",
-                     device, port, port);
+            failBecause(failure,
+                        "no serial port %.100s (port %d); RAVLO_PORT%d names another device.",
+                        device, port, port);
             break;
         case LineOpened::Locked:
-            failWith(failure, "%.100s is in use by process %ld (its lock file says so).", device,
-                     opened.holder);
+            failBecause(failure, "%.100s is in use by process %ld (its lock file says so).", device,
+                        opened.holder);
             break;
         case LineOpened::InUse:
-            failWith(failure, "%.100s is in use by another program.", device);
+            failBecause(failure, "%.100s is in use by another program.", device);
             break;
         case LineOpened::NotSerial:
-            failWith(failure, "%.100s is not a serial port.", device);
+            failBecause(failure, "%.100s is not a serial port.", device);
             break;
         case LineOpened::LockRefused:
-            failWith(failure, "cannot make the lock file of %.100s: %s.", device,
-                     std::strerror(opened.error));
+            failBecause(failure, "cannot make the lock file of %.100s: %s.", device,
+                        std::strerror(opened.error));
             break;
         case LineOpened::LockNotFile: {
             char lock[kLockPathMax];
             lineLockPath(device, lock);
-            failWith(failure, "%.100s is not a lock file (a directory or FIFO?): remove it.", lock);
+            failBecause(failure, "%.100s is not a lock file (a directory or FIFO?): remove it.",
+                        lock);
             break;
         }
         case LineOpened::OwnTerminal:
-            failWith(failure, "%.100s is this terminal, not a modem's line.", device);
+            failBecause(failure, "%.100s is this terminal, not a modem's line.", device);
             break;
         case LineOpened::Failed:
-            failWith(failure, "cannot open %.100s: %s.", device, std::strerror(opened.error));
+            failBecause(failure, "cannot open %.100s: %s.", device, std::strerror(opened.error));
             break;
     }
     return false;
@@ -253,16 +255,16 @@ bool dialUntilConnected(const char* dial, const char* shown, Outcome& failure) {
                 sayStatus("Dialing cancelled.");
                 break;
             case DialEnd::Signalled:
-                failWith(failure, "dialing interrupted.");
+                failBecause(failure, "dialing interrupted.");
                 return false;
             case DialEnd::LineGone:
-                failWith(failure, "the serial line %.100s hung up.", line.device);
+                failBecause(failure, "the serial line %.100s hung up.", line.device);
                 return false;
         }
         sayStatus("Press R to dial again, any other key to leave.");
         int key = waitUserKey();
         if (key != 'r' && key != 'R') {
-            failWith(failure, "no connection made.");
+            failBecause(failure, "no connection made.");
             return false;
         }
     }
@@ -284,7 +286,7 @@ bool dialFor(const LineInfo& info, char (&dial)[kDialCommandMax], char (&shown)[
              Outcome& failure) {
     char error[kProfileErrorMax];
     if (!loadProfile(profile, error)) {
-        failWith(failure, "the modem profile %s.", error);
+        failBecause(failure, "the modem profile %s.", error);
         return false;
     }
     DialNumber number;
@@ -295,16 +297,18 @@ bool dialFor(const LineInfo& info, char (&dial)[kDialCommandMax], char (&shown)[
             break;
         case NumberFault::Refused:
             heldText(reading.refused, held);
-            failWith(failure, "the telephone number in YOURINFO.$$$ %s, no dial character.", held);
+            failBecause(failure, "the telephone number in YOURINFO.$$$ %s, no dial character.",
+                        held);
             return false;
         case NumberFault::TooLong:
-            failWith(failure, "the telephone number in YOURINFO.$$$ is too long to dial.");
+            failBecause(failure, "the telephone number in YOURINFO.$$$ is too long to dial.");
             return false;
         case NumberFault::BadPort:
-            failWith(failure, "the host in YOURINFO.$$$ has no port of 1-65535 after its \":\".");
+            failBecause(failure,
+                        "the host in YOURINFO.$$$ has no port of 1-65535 after its \":\".");
             return false;
         case NumberFault::Empty:
-            failWith(failure, "no telephone number (YOURINFO.$$$): run setup first.");
+            failBecause(failure, "no telephone number (YOURINFO.$$$): run setup first.");
             return false;
     }
     char refused = '\0';
@@ -312,14 +316,14 @@ bool dialFor(const LineInfo& info, char (&dial)[kDialCommandMax], char (&shown)[
         case DialRefusal::None:
             break;
         case DialRefusal::NoHosts:
-            failWith(failure,
-                     "the %s modem dials telephone numbers only, and YOURINFO.$$$ "
-                     "names a host.",
-                     profile.name);
+            failBecause(failure,
+                        "the %s modem dials telephone numbers only, and YOURINFO.$$$ "
+                        "names a host.",
+                        profile.name);
             return false;
         case DialRefusal::Unsafe:
             heldText(refused, held);
-            failWith(failure, "the dial command %s, which would end it: not sent.", held);
+            failBecause(failure, "the dial command %s, which would end it: not sent.", held);
             return false;
     }
     numberText(number, shown);

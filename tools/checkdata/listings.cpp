@@ -32,7 +32,7 @@ int listingFileOf(std::string_view name) {
 
 bool isHierarchyName(std::string_view name) { return !listingOf(name).empty(); }
 
-const Section* findSection(std::string_view name) {
+const Section* sectionNamed(std::string_view name) {
     int file = listingFileOf(name);
     for (const Section& s : sections)
         if (s.file == file && s.name == name) return &s;
@@ -161,7 +161,7 @@ void readHeaderLine(ListingReading& reading, int n, const std::string& l) {
                        quote(l).c_str(), kFileNames[file], name.c_str(), kFileNames[assigned]));
         reading.skipping = true;
     } else if (!reading.opened.insert(name).second) {
-        const Section* first = findSection(name);
+        const Section* first = sectionNamed(name);
         error(file, n,
               format("second section %s (the first is line %d): the menu reads only "
                      "the first",

@@ -36,7 +36,7 @@ int listingFileOf(std::string_view name);
 bool isHierarchyName(std::string_view name);
 
 // The section of hierarchy `name` in its own listing; nullptr when none.
-const Section* findSection(std::string_view name);
+const Section* sectionNamed(std::string_view name);
 // The group name of a line: up to its first blank.
 std::string_view nameOf(std::string_view line);
 

@@ -59,7 +59,7 @@ void checkNewsreaderChosen(int n, const Selection& chosen) {
                        quote(chosen.target).c_str(), kCommandWidth));
     if (!isHierarchyName(chosen.prefix)) return;
     int file = listingFileOf(chosen.prefix);
-    const Section* section = findSection(chosen.prefix);
+    const Section* section = sectionNamed(chosen.prefix);
     if (files[file].present && section != nullptr && !section->names.count(chosen.target))
         warning(kSampleFile, n,
                 format("the group %s is not in section %s of %s", quote(chosen.target).c_str(),
@@ -84,7 +84,7 @@ const Section* chosenSection(int n, const Selection& chosen, const std::string& 
                      what.c_str(), kFileNames[file]));
         return nullptr;
     }
-    const Section* section = findSection(chosen.prefix);
+    const Section* section = sectionNamed(chosen.prefix);
     if (section == nullptr) {
         auto near = nearHeaders.find(chosen.prefix);
         error(kSampleFile, n,
