@@ -90,37 +90,6 @@ void cancelSender(SerialLine& line, pid_t pid, int& status) {
     serialWrite(line, kCancel, sizeof kCancel);
 }
 
-// The receiver's ZFIN that came after the sender had gone is answered with
-// the sender's "OO", or the host's rz would wait for it ten seconds a try.
-// What the host sends next (its prompt) is given back to the line.
-void answerLateFin(SerialLine& line) {
-    static const char kFin[] =
-        "**\x18"
-        "B08";
-    unsigned char seen[200];
-    int count = 0;
-    for (long until = monotonicMs() + 2000;
-         monotonicMs() < until && count < static_cast<int>(sizeof seen);) {
-        pollfd watch{serialFd(line), POLLIN, 0};
-        if (line.heldCount == 0) poll(&watch, 1, 50);
-        int got = serialRead(line, seen + count, static_cast<int>(sizeof seen) - count);
-        if (got < 0) return;
-        count += got;
-        std::string_view text(reinterpret_cast<char*>(seen), count);
-        size_t fin = text.find(kFin);
-        if (fin != std::string_view::npos) {
-            size_t end = text.find('\n', fin);
-            if (end == std::string_view::npos) continue;  // the rest of the header
-            serialWrite(line, "OO");
-            if (end + 1 < text.size() && seen[end + 1] == 0x11) ++end;  // its XON
-            serialUnread(line, seen + end + 1, count - static_cast<int>(end) - 1);
-            return;
-        }
-        if (text.find("$ ") != std::string_view::npos) break;  // the shell is back already
-    }
-    serialUnread(line, seen, count);
-}
-
 }  // namespace
 
 Outcome sendZmodem(SerialLine& line, const char* path) {
@@ -196,7 +165,11 @@ Outcome sendZmodem(SerialLine& line, const char* path) {
         return failed("ZMODEM upload of %s: sz could not be started (install lrzsz).", name);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return failed("ZMODEM upload of %s failed.", name);
-    answerLateFin(line);
+    // sz's last bytes ("OO", over and out) can be flushed away when it puts
+    // the line's modes back, and the host's rz then waits ten seconds a try
+    // for them: they go again. Should rz have had them, the shell gets them,
+    // and the Ctrl-U that follows them (uploadLine) kills them as a line.
+    serialWrite(line, "OO");
     sayStatus("ZMODEM upload of %s complete", name);
     return Outcome{};
 }

@@ -159,7 +159,7 @@ Outcome uploadLine(const char* path) {
     startUserTerminal();
     Outcome sent = sendZmodem(line, path);
     forgetTail(watch);
-    if (!serialWrite(line, "\r")) return lost();
+    if (!serialWrite(line, "\x15\r")) return lost();  // what rz left the shell, killed
     Outcome after = untilPrompt();
     return after.ending == Ending::Ran ? sent : after;
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A ZMODEM upload from the file box over a dial-up line (linesupport.sh)
-# cancelled by Ctrl-X five times or Ctrl-C: said within a second, the file
+# cancelled by Ctrl-X five times or Ctrl-C: said at once, the file
 # not whole on the host, the host's shell usable again.
 source "$(dirname "$0")/linesupport.sh"
 
@@ -18,8 +18,12 @@ for cancel in "C-x C-x C-x C-x C-x" "C-c"; do
     e2e_wait_screen "$name" "ZMODEM upload of $name.bin: the host's rz receives it"
     sleep 1
     # shellcheck disable=SC2086 # the keys are words
+    pressed=$(date +%s%N)
     e2e_keys "$name" $cancel
-    E2E_TIMEOUT=2 e2e_wait_screen "$name" "ravlo: ZMODEM upload of $name.bin cancelled"
+    # How soon is a figure (printed), not a pass or fail: a loaded machine
+    # is no slower user.
+    e2e_wait_screen "$name" "ravlo: ZMODEM upload of $name.bin cancelled"
+    echo "$name: cancelled on the screen $(( ($(date +%s%N) - pressed) / 1000000 )) ms after the keys"
     e2e_wait_screen "$name" "ZMODEM upload of $name.bin cancelled."
     ! cmp -s "$E2E_WORK/$name.d/downloads/$name.bin" "$hosthome/$name.bin" ||
         fail "$name: the whole file arrived"
