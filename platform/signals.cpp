@@ -22,12 +22,9 @@ namespace {
 int signalPipe[2] = {-1, -1};
 volatile std::sig_atomic_t waitingForKey = 0;
 
-// Every signal whose default ends the process, but the real-time ones
-// (SIGRTMIN to SIGRTMAX, added where they are caught). SIGQUIT too: Ctrl-\ is
-// one keystroke.
-const int kEnding[] = {
-    SIGINT,    SIGHUP,  SIGTERM, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
-    SIGXCPU,   SIGXFSZ, SIGIO,   SIGSYS,  SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,  SIGILL,    SIGSEGV,
+constexpr int kEnding[] = {
+    SIGINT,    SIGHUP,    SIGTERM, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2,
+    SIGALRM,   SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGIO,
 #ifdef SIGPWR
     SIGPWR,
 #endif
@@ -172,10 +169,13 @@ void catchSignals(bool terminal) {
         for (int fd : signalPipe) fcntl(fd, F_SETFD, FD_CLOEXEC);
     }
     for (int number : kEnding) catchSignal(number);
+    for (int number : kFaults) catchSignal(number);
     for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) catchSignal(number);
     if (terminal)
         for (const Flagged& flagged : kFlagged) catchSignal(flagged.number);
 }
+
+std::span<const int> endingSignals() { return kEnding; }
 
 int signalStatus(int number) { return number == SIGINT ? kStatusBreak : 128 + number; }
 

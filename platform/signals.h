@@ -9,6 +9,7 @@
 #include <termios.h>
 
 #include <csignal>
+#include <span>
 
 extern volatile std::sig_atomic_t resizeSeen;
 extern volatile std::sig_atomic_t suspendSeen;
@@ -22,6 +23,12 @@ extern volatile std::sig_atomic_t endingSignal;
 // SIGWINCH, SIGTSTP and SIGCONT. A signal the invoking shell set to be
 // ignored stays ignored. Safe to call again.
 void catchSignals(bool terminal);
+
+// Every signal whose default ends the process but the faults (a fault keeps
+// its own end: a core dump, a sanitizer's report) and the real-time ones
+// (SIGRTMIN to SIGRTMAX, added where they are caught). SIGQUIT too: Ctrl-\ is
+// one keystroke.
+std::span<const int> endingSignals();
 
 // The exit status an ending signal gives: 255 for Ctrl-C (SIGINT), 128 and
 // its number for every other.

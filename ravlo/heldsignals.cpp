@@ -6,23 +6,10 @@
 #include <unistd.h>
 
 #include "programend.h"
+#include "signals.h"
 #include "ttyowner.h"
 
 namespace {
-
-// Every signal whose default ends the program but the faults, which keep
-// their own end (a core dump, a sanitizer's report). SIGQUIT too: Ctrl-\ is
-// one keystroke.
-constexpr int kEnding[] = {
-    SIGHUP,    SIGTERM, SIGINT,    SIGQUIT, SIGPIPE, SIGUSR1,
-    SIGUSR2,   SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,
-#ifdef SIGPWR
-    SIGPWR,
-#endif
-#ifdef SIGSTKFLT
-    SIGSTKFLT,
-#endif
-};
 
 int signalFd = -1;
 
@@ -30,7 +17,7 @@ int signalFd = -1;
 sigset_t endingSet() {
     sigset_t set;
     sigemptyset(&set);
-    for (int number : kEnding) sigaddset(&set, number);
+    for (int number : endingSignals()) sigaddset(&set, number);
     for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) sigaddset(&set, number);
     return set;
 }
