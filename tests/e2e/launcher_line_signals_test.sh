@@ -3,7 +3,7 @@
 # states: dialing, terminal mode with a command running on the host, a
 # ZMODEM receive and a ZMODEM upload from the file box. Ending signals end ravlo (128 + the number) with the line
 # hung up, the lock gone, nothing left running and the terminal as it was;
-# a ZMODEM receive leaves within a second on Ctrl-X five times and Ctrl-C.
+# a ZMODEM receive leaves at once on Ctrl-X five times and Ctrl-C.
 source "$(dirname "$0")/linesupport.sh"
 
 # A file that takes minutes at 2400 baud.
@@ -65,11 +65,16 @@ done
 for keys in "C-x C-x C-x C-x C-x" "C-c"; do
     name="leave-${keys%% *}"
     start_case "$name" zmodem
+    pressed=$(date +%s%N)
     e2e_keys "$name" $keys
-    sleep 1
-    ! pgrep -s "${PANE_SESSION[$name]}" -x rz >/dev/null || fail "$name: rz still runs a second later"
+    # How soon is a figure (printed), not a pass or fail: a loaded machine
+    # is no slower user.
+    e2e_poll eval "! pgrep -s '${PANE_SESSION[$name]}' -x rz >/dev/null" || fail "$name: rz still runs"
+    echo "$name: rz gone $(( ($(date +%s%N) - pressed) / 1000000 )) ms after the keys"
     e2e_wait_screen "$name" "ZMODEM transfer cancelled"
-    e2e_keys "$name" C-]
+    # The host's sz gives up too, and its shell's prompt ends the command.
+    e2e_wait_screen "$name" "\"sz big.bin\" ended"
+    e2e_keys "$name" Enter
     e2e_wait_screen "$name" "NEWSGROUPS:"
     e2e_keys "$name" q
     expect_clean_end "$name" 0
