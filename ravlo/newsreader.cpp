@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "directory/grammar.h"
+
 namespace {
 
 constexpr int kScreenLine = 79;  // characters of a line that does not wrap
@@ -13,13 +15,6 @@ constexpr std::string_view kKnownReaders[] = {"tin", "nn", "lynx"};
 bool isNameCharacter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
            c == '_' || c == '+' || c == '-';
-}
-
-bool isGroupName(std::string_view name) {
-    if (name.empty() || name.size() > kCommandMax || name[0] == '-') return false;
-    for (char c : name)
-        if (!isNameCharacter(c)) return false;
-    return true;
 }
 
 // HOST or HOST:PORT, as a URL may carry it.
@@ -77,7 +72,7 @@ void open(std::string_view reader, std::string_view group, std::string_view serv
 }  // namespace
 
 bool isShellWord(std::string_view word) {
-    return word.size() <= kReaderWordMax && isGroupName(word);
+    return !word.empty() && word.size() <= kReaderWordMax && isReaderWord(word);
 }
 
 bool isNewsRead(std::string_view command, std::string_view reader, std::string_view& group) {
@@ -85,7 +80,7 @@ bool isNewsRead(std::string_view command, std::string_view reader, std::string_v
         !command.starts_with(reader) || command[reader.size()] != ' ')
         return false;
     std::string_view rest = command.substr(reader.size() + 1);
-    if (!isGroupName(rest)) return false;
+    if (rest.size() > kCommandMax || !isNewsgroupName(rest)) return false;
     group = rest;
     return true;
 }

@@ -11,12 +11,13 @@
 
 inline constexpr int kReaderWordMax = 10;  // characters of the word navmenu keeps
 
-// A word that can be put into a shell command as it is: letters, digits and
-// . _ + -, not starting with -, at most kReaderWordMax characters.
+// A reader word that can be put into a shell command as it is: the menu's
+// own rule (isReaderWord: letters, digits, - _ . + /, not starting with -),
+// not empty, at most kReaderWordMax characters.
 bool isShellWord(std::string_view word);
 
 // True when `command` is "WORD GROUP": WORD equals `reader` (a reader
-// word) and GROUP is a newsgroup name (letters, digits, . _ + -). `group`
+// word) and GROUP is a newsgroup name as the menu has it (isNewsgroupName). `group`
 // then holds it.
 bool isNewsRead(std::string_view command, std::string_view reader, std::string_view& group);
 
