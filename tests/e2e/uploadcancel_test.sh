@@ -21,10 +21,10 @@ for cancel in "C-x C-x C-x C-x C-x" "C-c"; do
     pressed=$(date +%s%N)
     e2e_keys "$name" $cancel
     # How soon is a figure (printed), not a pass or fail: a loaded machine
-    # is no slower user.
-    e2e_wait_screen "$name" "ravlo: ZMODEM upload of $name.bin cancelled"
-    echo "$name: cancelled on the screen $(( ($(date +%s%N) - pressed) / 1000000 )) ms after the keys"
+    # is no slower user. ravlo's own line saying so at once stands only until
+    # the file box is back (once the host's prompt is), so the box's is awaited.
     e2e_wait_screen "$name" "ZMODEM upload of $name.bin cancelled."
+    echo "$name: back in the file box, cancelled, $(( ($(date +%s%N) - pressed) / 1000000 )) ms after the keys"
     ! cmp -s "$E2E_WORK/$name.d/downloads/$name.bin" "$hosthome/$name.bin" ||
         fail "$name: the whole file arrived"
     e2e_keys "$name" Escape
