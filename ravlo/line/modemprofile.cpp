@@ -13,54 +13,26 @@
 
 namespace {
 
-ModemProfile hayes() {
-    ModemProfile p;
-    std::snprintf(p.name, sizeof p.name, "hayes");
-    p.hostDial[0] = '\0';  // a telephone line carries no host names
-    return p;
-}
-
-// A WiFi modem of the kind that takes ATD"host:port" (T: the device speaks
-// telnet itself), whose DTR is often not wired.
-ModemProfile zimodem() {
-    ModemProfile p;
-    std::snprintf(p.name, sizeof p.name, "zimodem");
-    std::snprintf(p.hostDial, sizeof p.hostDial, "ATDT");
-    p.quoteHost = true;
-    p.hostPort = 23;
-    std::snprintf(p.init, sizeof p.init, "ATE1V1Q0");
-    p.hangUp = HangUpBy::Escape;
-    p.resume = true;
-    p.telnet = false;
-    return p;
-}
-
-// A WiFi modem that takes ATDT host[:port], port 23 when none, and passes a
-// telnet server's negotiation through.
-ModemProfile retrowifi() {
-    ModemProfile p;
-    std::snprintf(p.name, sizeof p.name, "retrowifi");
-    std::snprintf(p.init, sizeof p.init, "ATE1V1Q0");
-    p.hangUp = HangUpBy::Escape;
-    p.resume = true;
-    return p;
-}
-
-// An emulator on a serial port: its phone book turns numbers into hosts, and
-// it dials host:port as well.
-ModemProfile tcpser() {
-    ModemProfile p;
-    std::snprintf(p.name, sizeof p.name, "tcpser");
-    std::snprintf(p.init, sizeof p.init, "ATE1V1Q0&C1&D2");
-    return p;
-}
-
-struct Preset {
-    const char* name;
-    ModemProfile (*make)();
+// The presets: what each kind of device wants beside the defaults.
+constexpr ModemProfile kPresets[] = {
+    // A telephone line carries no host names.
+    {.name = "hayes", .hostDial = ""},
+    // A WiFi modem of the kind that takes ATD"host:port" (T: the device
+    // speaks telnet itself), whose DTR is often not wired.
+    {.name = "zimodem",
+     .quoteHost = true,
+     .hostPort = 23,
+     .init = "ATE1V1Q0",
+     .hangUp = HangUpBy::Escape,
+     .resume = true,
+     .telnet = false},
+    // A WiFi modem that takes ATDT host[:port], port 23 when none, and passes
+    // a telnet server's negotiation through.
+    {.name = "retrowifi", .init = "ATE1V1Q0", .hangUp = HangUpBy::Escape, .resume = true},
+    // An emulator on a serial port: its phone book turns numbers into hosts,
+    // and it dials host:port as well.
+    {.name = "tcpser", .init = "ATE1V1Q0&C1&D2"},
 };
-constexpr Preset kPresets[] = {
-    {"hayes", hayes}, {"zimodem", zimodem}, {"retrowifi", retrowifi}, {"tcpser", tcpser}};
 
 bool sameLetters(char a, char b) { return (a & 0xdf) == (b & 0xdf) && (a | 0x20) >= 'a'; }
 
@@ -152,9 +124,9 @@ bool applyLine(std::string_view key, std::string_view value, ModemProfile& p, in
 }  // namespace
 
 bool presetProfile(std::string_view name, ModemProfile& out) {
-    for (const Preset& preset : kPresets) {
+    for (const ModemProfile& preset : kPresets) {
         if (name == preset.name) {
-            out = preset.make();
+            out = preset;
             return true;
         }
     }
